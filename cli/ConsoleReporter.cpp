@@ -1,0 +1,70 @@
+#include "cli/ConsoleReporter.h"
+
+#include "convert/Messages.h"
+
+namespace folion {
+
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+// Missing links and colliding headwords can come by the thousand: only listed on request.
+bool IsListedOnlyWhenVerbose(ProblemKind kind) {
+    return kind == ProblemKind::MissingLink || kind == ProblemKind::HeadwordCollision;
+}
+
+}  // namespace
+
+void PrintError(Console& console, const WideText& text) {
+    console.Write(platform::Stream::Err, u"folion: 错误: " + text + u"\n");
+}
+
+void PrintWarning(Console& console, const WideText& text) {
+    console.Write(platform::Stream::Err, u"folion: 警告: " + text + u"\n");
+}
+
+ConsoleReporter::ConsoleReporter(Console& console, ReportOptions options)
+    : m_console(console),
+      m_options(options),
+      m_showProgress(!options.quiet && console.IsTerminal(platform::Stream::Err)) {}
+
+void ConsoleReporter::OnProgress(const ConversionProgress& progress) {
+    if (!m_showProgress) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_lastProgress < kProgressInterval) return;
+    m_lastProgress = now;
+    WideText line = u"已处理文件 " + DecimalText(progress.files) + u" 个（网页 " + DecimalText(progress.pages) +
+                    u" 个，复制 " + DecimalText(progress.filesCopied) + u" 个），文件夹 " +
+                    DecimalText(progress.folders) + u" 个";
+    // Chinese characters take two columns: pad over what the last line showed.
+    std::int32_t width = line.length() * 2;
+    WideText padding;
+    for (std::int32_t i = width; i < m_progressWidth; ++i) padding.append(u' ');
+    m_progressWidth = width;
+    m_console.Write(platform::Stream::Err, u"\r" + line + padding);
+}
+
+void ConsoleReporter::ClearProgress() {
+    if (m_progressWidth == 0) return;
+    WideText blank = u"\r";
+    for (std::int32_t i = 0; i < m_progressWidth; ++i) blank.append(u' ');
+    m_console.Write(platform::Stream::Err, blank + u"\r");
+    m_progressWidth = 0;
+}
+
+void ConsoleReporter::OnProblem(const Problem& problem) {
+    bool isError = LosesInput(problem.kind);
+    if (!isError) {
+        if (IsListedOnlyWhenVerbose(problem.kind) ? !m_options.verbose
+                                                  : m_options.quiet && !m_options.verbose)
+            return;
+    }
+    ClearProgress();
+    if (isError) {
+        PrintError(m_console, DescribeProblem(problem));
+    } else {
+        PrintWarning(m_console, DescribeProblem(problem));
+    }
+}
+
+}  // namespace folion

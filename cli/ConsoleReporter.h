@@ -1,0 +1,39 @@
+// Tells the user on the console what a run is doing: a progress line rewritten in place on a
+// terminal, and a line for each problem as it happens.
+#pragma once
+
+#include <chrono>
+
+#include "cli/Console.h"
+#include "convert/ConversionListener.h"
+
+namespace folion {
+
+struct ReportOptions {
+    bool quiet = false;    // no progress
+    bool verbose = false;  // every warning, the many-per-run kinds too
+};
+
+class ConsoleReporter : public ConversionListener {
+public:
+    ConsoleReporter(Console& console, ReportOptions options);
+
+    void OnProgress(const ConversionProgress& progress) override;
+    void OnProblem(const Problem& problem) override;
+    bool StopRequested() override { return m_console.Interrupted(); }
+    // Removes the progress line, so that what follows starts on a clean line.
+    void ClearProgress();
+
+private:
+    Console& m_console;
+    ReportOptions m_options;
+    bool m_showProgress;
+    std::int32_t m_progressWidth = 0;
+    std::chrono::steady_clock::time_point m_lastProgress;
+};
+
+// "folion: 错误: " + text, on a line of its own on standard error.
+void PrintError(Console& console, const WideText& text);
+void PrintWarning(Console& console, const WideText& text);
+
+}  // namespace folion

@@ -1,0 +1,60 @@
+// What a conversion run tells its front end. The run itself prints and shows nothing: the
+// command line prints what it hears, the dialog shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "text/WideText.h"
+
+namespace folion {
+
+struct ConversionProgress {
+    std::int64_t folders = 0;
+    std::int64_t files = 0;
+    std::int64_t pages = 0;
+    std::int64_t entries = 0;
+    std::int64_t filesCopied = 0;
+    std::int64_t pageBytes = 0;
+};
+
+enum class ProblemKind {
+    CopyFailed,          // path: the file; error
+    ReadFailed,          // path: the page; error
+    ListFailed,          // path: the folder; error
+    SpecialFileSkipped,  // path: a FIFO, socket or device
+    CycleSkipped,        // path: the folder link; other: the folder it leads back to
+    NameCollision,       // path: the later file; other: the earlier one it replaced in the data folder
+    MissingLink,         // path: the page; other: the link as written; detail: the page looked for
+    HeadwordCollision,   // path: the page; other: the earlier page; detail: the headword
+};
+inline constexpr std::size_t kProblemKinds = 8;
+
+// Whether a problem means some input did not make it into the output.
+inline bool LosesInput(ProblemKind kind) {
+    return kind == ProblemKind::CopyFailed || kind == ProblemKind::ReadFailed ||
+           kind == ProblemKind::ListFailed;
+}
+
+struct Problem {
+    ProblemKind kind;
+    WideText path = {};
+    WideText other = {};
+    WideText detail = {};
+    platform::OsError error = 0;
+};
+
+using ProblemCounts = std::array<std::int64_t, kProblemKinds>;
+
+class ConversionListener {
+public:
+    virtual ~ConversionListener() = default;
+    // Called after each file; a front end shows what it likes of it, as often as it likes.
+    virtual void OnProgress(const ConversionProgress&) {}
+    virtual void OnProblem(const Problem&) {}
+    // Asked before each file: true stops the run cleanly.
+    virtual bool StopRequested() { return false; }
+};
+
+}  // namespace folion

@@ -1,0 +1,103 @@
+// One conversion run: from a typed source folder path to the dictionary source text
+// (mdxData\txt\coverted.txt) and the flat data folder (mdxData\data\) beside the source folder.
+//
+// The run walks the tree depth-first, turns every page into one entry and copies every other
+// file into the data folder. It prints and shows nothing: progress and problems go to the
+// listener, and the outcome comes back from Run.
+#pragma once
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/ConversionListener.h"
+#include "platform/platform.h"
+#include "text/StdioFileEx.h"
+#include "text/WideText.h"
+
+namespace folion {
+
+struct ConversionOptions {
+    // The code page of pages without a byte-order mark.
+    platform::CodePage pageCodePage = platform::ansiCodePage();
+    // UTF-8 without a mark instead of UTF-16LE, for the dictionary builders that cannot read
+    // UTF-16. The lines are the same.
+    bool utf8Output = false;
+};
+
+enum class RunOutcome {
+    Done,
+    EmptyPath,         // nothing typed; nothing created
+    SourceMissing,     // not an existing folder; nothing created
+    OutputNotCreated,  // the dictionary source text could not be created
+    Failed,            // a read or write error ended the run; the last good output is kept
+    Interrupted,       // stopped on request; the last good output is kept
+};
+
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Done;
+    ConversionProgress progress;
+    ProblemCounts problems{};
+    WideText sourceFolder;  // the typed path, prepared
+    WideText outputFile;    // ...\mdxData\txt\coverted.txt
+    WideText dataFolder;    // ...\mdxData\data\  (ends with a backslash)
+    // What went wrong, for OutputNotCreated and Failed.
+    WideText errorPath;
+    platform::OsError osError = 0;
+    int errorCause = 0;         // the file exception's cause, 0 for other failures
+    bool outOfMemory = false;
+    bool HasLostInput() const;
+};
+
+// The typed path made ready: "/" becomes "\", a relative path becomes absolute against the
+// current folder, "." and ".." are resolved, and trailing "\" go unless the path is a root.
+WideText PrepareTypedPath(const WideText& typed);
+
+class CConversionRun {
+public:
+    explicit CConversionRun(ConversionListener& listener, ConversionOptions options = {});
+
+    RunResult Run(const WideText& typedPath);
+
+    void WalkFolder(const WideText& folder);
+    void ConvertFile(const WideText& path);
+    void RewriteLinks(const WideText& pagePath, const WideText& line, std::int32_t hrefIndex);
+    void RewriteSources(const WideText& line, std::int32_t srcIndex);
+    // The first headword of the entry of the page at `path`; "None" when it cannot be opened.
+    WideText LookupTitle(const WideText& path);
+
+    const WideText& TxtDir() const { return m_txtDir; }
+    const WideText& DataDir() const { return m_dataDir; }
+
+private:
+    RunResult Convert(const WideText& source);
+    void WalkSubfolder(const WideText& folder);
+    void CopyToData(const WideText& path);
+    void ConvertPage(const WideText& path);
+    void SkipComment(class PageReader& reader, WideText& line);
+    WideText RewriteLinkValue(const WideText& pageFolder, const WideText& pagePath,
+                              const WideText& value);
+    const WideText* FindTitle(const WideText& path);
+    void WriteLine(const WideText& text);
+    void WriteHeadword(const WideText& headword, const WideText& pagePath);
+    void Report(Problem problem);
+    void CheckForStop();
+
+    ConversionListener& m_listener;
+    ConversionOptions m_options;
+
+    WideText m_txtDir;
+    WideText m_dataDir;
+    CStdioFileEx m_output;
+
+    std::vector<platform::FileIdentity> m_outputFolders;
+    std::vector<platform::FileIdentity> m_walkPath;  // the folders from the source down
+    std::vector<WideText> m_walkPathNames;
+    std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_titles;  // by page path
+    std::unordered_map<WideText, WideText, WideTextHash> m_dataNames;  // lowered name -> file
+    std::unordered_map<WideText, WideText, WideTextHash> m_headwords;  // headword -> page
+    ConversionProgress m_progress;
+    ProblemCounts m_problems{};
+};
+
+}  // namespace folion

@@ -1,0 +1,33 @@
+// Reads a page line by line, the one way both the page converter and the title lookup see it,
+// so that a link always reaches the headword its page's entry got.
+//
+// The page is a binary stream whose own byte-order mark decides its encoding (UTF-16LE, UTF-8,
+// or the code page). Each line comes without its line end: the reader removes CR LF and this
+// class drops a final LF, so pages with CR LF and with LF ends give the same lines.
+#pragma once
+
+#include "text/StdioFileEx.h"
+#include "text/WideText.h"
+
+namespace folion {
+
+class PageReader {
+public:
+    bool Open(const WideText& path, const platform::CodePage& codePage);
+    platform::OsError OpenError() const { return m_file.OpenError(); }
+    std::uint64_t Length() const { return m_length; }
+
+    // The next line, or false once the read position has reached the page's length.
+    bool NextLine(WideText& line);
+    // Hands `line` back: the next NextLine gives it again.
+    void PutBack(const WideText& line);
+    void Close();
+
+private:
+    CStdioFileEx m_file;
+    std::uint64_t m_length = 0;
+    WideText m_putBack;
+    bool m_hasPutBack = false;
+};
+
+}  // namespace folion

@@ -1,0 +1,186 @@
+#include "convert/References.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/unicode.h"
+
+namespace folion {
+
+namespace {
+
+bool IsAsciiLetter(char16_t unit) { return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'); }
+
+bool IsSchemeUnit(char16_t unit) {
+    return IsAsciiLetter(unit) || (unit >= u'0' && unit <= u'9') || unit == u'+' || unit == u'-' ||
+           unit == u'.';
+}
+
+bool IsSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
+
+// A letter, then letters, digits, "+", "-" or ".", then ":", before anything else.
+bool HasUrlScheme(const WideText& value) {
+    if (value.isEmpty() || !IsAsciiLetter(value[0])) return false;
+    for (std::int32_t i = 1; i < value.length(); ++i) {
+        if (value[i] == u':') return true;
+        if (!IsSchemeUnit(value[i])) return false;
+    }
+    return false;
+}
+
+// The root of an absolute Windows path: "\", "C:\" (or "C:"), "\\server\share\".
+std::int32_t RootLength(const WideText& path) {
+    if (path.startsWith(u"\\\\")) {
+        std::int32_t server = path.indexOf(u'\\', 2);
+        std::int32_t share = server < 0 ? -1 : path.indexOf(u'\\', server + 1);
+        return share < 0 ? path.length() : share + 1;
+    }
+    if (path.length() >= 2 && path[1] == u':') return path.length() >= 3 && path[2] == u'\\' ? 3 : 2;
+    return path.startsWith(u"\\") ? 1 : 0;
+}
+
+void AddSteps(const WideText& text, std::vector<WideText>& steps) {
+    std::int32_t begin = 0;
+    while (begin <= text.length()) {
+        std::int32_t end = begin;
+        while (end < text.length() && !IsSeparator(text[end])) ++end;
+        WideText step = text.midOf(begin, end - begin);
+        if (step == u"..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!step.isEmpty() && !(step == u".")) {
+            steps.push_back(step);
+        }
+        begin = end + 1;
+    }
+}
+
+struct FoundAttribute {
+    std::int32_t index = -1;
+    std::int32_t length = 0;
+    ReferenceKind kind = ReferenceKind::Link;
+};
+
+// The next `href="` or `src="` at or after `from` in the lowered line, whichever comes first.
+FoundAttribute FindAttribute(const WideText& lowered, std::int32_t from, bool withLinks) {
+    FoundAttribute found;
+    if (withLinks) found = {lowered.indexOf(u"href=\"", from), 6, ReferenceKind::Link};
+    std::int32_t source = lowered.indexOf(u"src=\"", from);
+    if (source >= 0 && (found.index < 0 || source < found.index))
+        found = {source, 5, ReferenceKind::Source};
+    return found;
+}
+
+}  // namespace
+
+bool NamesPage(const WideText& path) {
+    return loweredAscii(path.rightOf(4)) == u"html" || loweredAscii(path.rightOf(3)) == u"htm";
+}
+
+bool StaysAsWritten(const WideText& value) {
+    return value.isEmpty() || value.startsWith(u"#") || value.startsWith(u"//") ||
+           value.startsWith(u"\\\\") || HasUrlScheme(value);
+}
+
+LocalReference SplitLocal(const WideText& value) {
+    std::int32_t split = value.length();
+    for (std::int32_t i = 0; i < value.length(); ++i) {
+        if (value[i] == u'#' || value[i] == u'?') {
+            split = i;
+            break;
+        }
+    }
+    return LocalReference{value.leftOf(split), value.midOf(split)};
+}
+
+WideText LocalReference::Fragment() const {
+    std::int32_t hash = tail.indexOf(u'#');
+    return hash < 0 ? WideText() : tail.midOf(hash);
+}
+
+WideText LocalReference::BareName() const {
+    std::int32_t last = path.length() - 1;
+    while (last >= 0 && !IsSeparator(path[last])) --last;
+    return path.midOf(last + 1);
+}
+
+WideText ResolvePath(const WideText& folder, const WideText& relative) {
+    std::int32_t rootLength = RootLength(folder);
+    WideText resolved = folder.leftOf(rootLength);
+    if (resolved.length() == 2 && resolved[1] == u':') resolved.append(u'\\');
+    std::vector<WideText> steps;
+    AddSteps(folder.midOf(rootLength), steps);
+    AddSteps(relative, steps);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) resolved.append(u'\\');
+        resolved.append(steps[i].view());
+    }
+    return resolved;
+}
+
+namespace {
+
+int HexValue(char16_t unit) {
+    if (unit >= u'0' && unit <= u'9') return unit - u'0';
+    if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
+    if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
+    return -1;
+}
+
+bool IsEscapeAt(const WideText& text, std::int32_t i) {
+    return i + 2 < text.length() && text[i] == u'%' && HexValue(text[i + 1]) >= 0 &&
+           HexValue(text[i + 2]) >= 0;
+}
+
+}  // namespace
+
+WideText DecodePercentEscapes(const WideText& text) {
+    WideText decoded;
+    std::int32_t i = 0;
+    while (i < text.length()) {
+        if (!IsEscapeAt(text, i)) {
+            decoded.append(text[i++]);
+            continue;
+        }
+        std::int32_t runStart = i;
+        std::string bytes;
+        for (; IsEscapeAt(text, i); i += 3)
+            bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        bool valid = bytes.find('\0') == std::string::npos;
+        std::u16string units;
+        platform::unicode::decodeUtf8(bytes, units, [&valid](unsigned char, std::u16string&) {
+            valid = false;
+        });
+        decoded.append(valid ? std::u16string_view(units) : text.midOf(runStart, i - runStart).view());
+    }
+    return decoded;
+}
+
+WideText EscapeForAttribute(const WideText& text) {
+    WideText escaped = text;
+    escaped.replaceAll(u"&", u"&amp;");
+    escaped.replaceAll(u"\"", u"&quot;");
+    return escaped;
+}
+
+WideText RewriteQuotedValues(const WideText& line, std::int32_t start, bool withLinks,
+                             const std::function<WideText(ReferenceKind, const WideText&)>& rewrite) {
+    WideText lowered = loweredAscii(line);
+    WideText rewritten;
+    std::int32_t copied = 0;  // units of `line` already in `rewritten`
+    for (std::int32_t from = start; from >= 0 && from <= line.length();) {
+        FoundAttribute attribute = FindAttribute(lowered, from, withLinks);
+        if (attribute.index < 0) break;
+        std::int32_t valueStart = attribute.index + attribute.length;
+        if (valueStart >= line.length()) break;
+        std::int32_t closingQuote = line.indexOf(u'"', valueStart);
+        if (closingQuote < 0) break;
+        rewritten.append(line.midOf(copied, valueStart - copied).view());
+        rewritten.append(rewrite(attribute.kind, line.midOf(valueStart, closingQuote - valueStart)).view());
+        copied = closingQuote;
+        from = closingQuote + 1;
+    }
+    rewritten.append(line.midOf(copied).view());
+    return rewritten;
+}
+
+}  // namespace folion

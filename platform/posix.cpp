@@ -1,0 +1,451 @@
+// The POSIX side of the OS layer.
+//
+// Paths arrive in Windows form: each call turns "\" into "/" and the UTF-16 units into UTF-8
+// bytes. File names that are not valid UTF-8 survive the trip: each byte that cannot be decoded
+// becomes one unit U+DC80..U+DCFF, which turns back into the same byte on the way down, so every
+// file the listing shows can be opened again.
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+
+#include "platform/platform.h"
+#include "platform/unicode.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;
+
+std::string toFileSystemPath(std::u16string_view path) {
+    std::string bytes;
+    bytes.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        char16_t unit = path[i];
+        if (unit == u'\\') {
+            bytes += '/';
+        } else if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
+            bytes += static_cast<char>(unit - kEscapeBase);
+        } else {
+            unicode::appendUtf8(path, i, bytes);
+        }
+    }
+    return bytes;
+}
+
+std::u16string fromFileSystemName(std::string_view bytes) {
+    std::u16string name;
+    unicode::decodeUtf8(bytes, name, [](unsigned char byte, std::u16string& out) {
+        out += static_cast<char16_t>(kEscapeBase + byte);
+    });
+    return name;
+}
+
+OsError lastError() { return errno != 0 ? errno : EIO; }
+
+FileKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    return FileKind::Special;
+}
+
+// Lists in the fixed order: the names with a-z taken as A-Z, then the exact names.
+bool listsBefore(const FolderEntry& a, const FolderEntry& b) {
+    auto upper = [](char16_t unit) -> char16_t {
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+    };
+    std::size_t n = std::min(a.name.size(), b.name.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t x = upper(a.name[i]), y = upper(b.name[i]);
+        if (x != y) return x < y;
+    }
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name < b.name;
+}
+
+}  // namespace
+
+ErrorKind classifyError(OsError error) {
+    switch (error) {
+        case 0: return ErrorKind::None;
+        case ENOENT: return ErrorKind::NotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS: return ErrorKind::AccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return ErrorKind::DiskFull;
+        case ENOTDIR: return ErrorKind::NotAFolder;
+        case EISDIR: return ErrorKind::IsAFolder;
+        case ENAMETOOLONG: return ErrorKind::NameTooLong;
+        case ELOOP: return ErrorKind::TooManyLinks;
+        case EEXIST: return ErrorKind::AlreadyExists;
+        case EINTR: return ErrorKind::Interrupted;
+        case EIO: return ErrorKind::InputOutput;
+        default: return ErrorKind::Other;
+    }
+}
+
+// ---- Files and folders -------------------------------------------------------------------------
+
+OsError fileInfo(std::u16string_view path, FileInfo& info) {
+    struct stat st;
+    if (stat(toFileSystemPath(path).c_str(), &st) != 0) return lastError();
+    info.kind = kindOf(st.st_mode);
+    info.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return 0;
+}
+
+OsError listFolder(std::u16string_view folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    std::string folderBytes = toFileSystemPath(folder);
+    DIR* dir = opendir(folderBytes.c_str());
+    if (dir == nullptr) return lastError();
+    OsError error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry listed{fromFileSystemName(name), false, FileKind::Regular};
+        // A link, or a file system that does not tell the type, needs a look at the target;
+        // a dangling link stays a plain file, whose opening then reports the cause.
+        struct stat st;
+        if (entry->d_type == DT_REG) {
+            listed.kind = FileKind::Regular;
+        } else if (entry->d_type == DT_DIR) {
+            listed.kind = FileKind::Folder;
+        } else if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0) {
+            listed.kind = kindOf(st.st_mode);
+        }
+        listed.isDirectory = listed.kind == FileKind::Folder;
+        entries.push_back(std::move(listed));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), listsBefore);
+    return error;
+}
+
+OsError createFolder(std::u16string_view path) {
+    return mkdir(toFileSystemPath(path).c_str(), 0777) == 0 ? 0 : lastError();
+}
+
+OsError copyFile(std::u16string_view from, std::u16string_view to) {
+    FileHandle source = kNoFile, target = kNoFile;
+    if (OsError error = openFile(from, OpenMode::Read, source)) return error;
+    OsError error = openFile(to, OpenMode::CreateWrite, target);
+    static thread_local std::vector<char> buffer(1 << 18);
+    while (error == 0) {
+        std::size_t got = 0;
+        error = readFile(source, buffer.data(), buffer.size(), got);
+        if (error != 0 || got == 0) break;
+        error = writeFile(target, buffer.data(), got);
+    }
+    closeFile(source);
+    if (target != kNoFile) {
+        OsError closeError = closeFile(target);
+        if (error == 0) error = closeError;
+    }
+    return error;
+}
+
+OsError renameFile(std::u16string_view from, std::u16string_view to) {
+    return rename(toFileSystemPath(from).c_str(), toFileSystemPath(to).c_str()) == 0 ? 0
+                                                                                      : lastError();
+}
+
+OsError removeFile(std::u16string_view path) {
+    return unlink(toFileSystemPath(path).c_str()) == 0 ? 0 : lastError();
+}
+
+// ---- Raw file handles --------------------------------------------------------------------------
+
+OsError openFile(std::u16string_view path, OpenMode mode, FileHandle& file) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OpenMode::Read: flags |= O_RDONLY; break;
+        case OpenMode::ReadWrite: flags |= O_RDWR; break;
+        case OpenMode::CreateWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case OpenMode::CreateReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do {
+        fd = open(toFileSystemPath(path).c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        file = kNoFile;
+        return lastError();
+    }
+    file = fd;
+    return 0;
+}
+
+OsError readFile(FileHandle file, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    ssize_t n;
+    do {
+        n = read(static_cast<int>(file), buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return lastError();
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+OsError writeFile(FileHandle file, const void* buffer, std::size_t size) {
+    auto* bytes = static_cast<const char*>(buffer);
+    while (size > 0) {
+        ssize_t n = write(static_cast<int>(file), bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+OsError seekFile(FileHandle file, std::int64_t offset) {
+    return lseek(static_cast<int>(file), offset, SEEK_SET) < 0 ? lastError() : 0;
+}
+
+OsError fileSize(FileHandle file, std::int64_t& size) {
+    struct stat st;
+    if (fstat(static_cast<int>(file), &st) != 0) return lastError();
+    size = st.st_size;
+    return 0;
+}
+
+OsError closeFile(FileHandle file) { return close(static_cast<int>(file)) == 0 ? 0 : lastError(); }
+
+// ---- Code pages --------------------------------------------------------------------------------
+
+namespace {
+
+bool isUtf8Name(std::string_view name) {
+    std::string lowered;
+    for (char c : name) {
+        if (c != '-' && c != '_') lowered += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    return lowered == "utf8" || lowered == "cp65001" || lowered == "65001";
+}
+
+// One converter per code page and direction, kept for the thread's life: opening an iconv
+// converter costs far more than converting a line.
+iconv_t converter(const std::string& to, const std::string& from) {
+    static thread_local std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    auto key = std::make_pair(to, from);
+    auto found = converters.find(key);
+    if (found != converters.end()) return found->second;
+    iconv_t created = iconv_open(to.c_str(), from.c_str());
+    converters.emplace(key, created);
+    return created;
+}
+
+bool isAsciiCompatible(const CodePage& codePage) {
+    static thread_local std::map<std::string, bool> known;
+    auto found = known.find(codePage.name);
+    if (found != known.end()) return found->second;
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+    std::u16string decoded;
+    iconv_t cd = converter("UTF-16LE", codePage.name);
+    bool compatible = false;
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+        char16_t units[0x80];
+        char* in = ascii.data();
+        std::size_t inLeft = ascii.size();
+        char* out = reinterpret_cast<char*>(units);
+        std::size_t outLeft = sizeof units;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) == 0 && outLeft == 2) {
+            compatible = true;
+            for (int c = 1; c < 0x80; ++c) compatible = compatible && units[c - 1] == c;
+        }
+    }
+    known[codePage.name] = compatible;
+    return compatible;
+}
+
+bool allAscii(std::string_view bytes) {
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CodePage ansiCodePage() {
+    std::string codeset = nl_langinfo(CODESET);
+    // The plain C/POSIX locale names ASCII; UTF-8 stands in for it, as it holds ASCII.
+    if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || isUtf8Name(codeset))
+        return utf8CodePage();
+    CodePage found;
+    return findCodePage(codeset, found) ? found : utf8CodePage();
+}
+
+CodePage utf8CodePage() { return CodePage{"UTF-8"}; }
+
+bool findCodePage(std::string_view name, CodePage& codePage) {
+    if (name.empty()) return false;
+    if (isUtf8Name(name)) {
+        codePage = utf8CodePage();
+        return true;
+    }
+    std::string candidate(name);
+    // Windows users name code pages by number: "936" and "cp936" both mean iconv's "CP936".
+    if (std::all_of(candidate.begin(), candidate.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        candidate = "CP" + candidate;
+    iconv_t cd = converter("UTF-16LE", candidate);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    codePage = CodePage{candidate};
+    return true;
+}
+
+void decode(const CodePage& codePage, std::string_view bytes, std::u16string& out) {
+    out.clear();
+    if (codePage.name == "UTF-8" || (allAscii(bytes) && isAsciiCompatible(codePage))) {
+        unicode::decodeUtf8(bytes, out, [](unsigned char, std::u16string& text) {
+            text += unicode::kReplacement;
+        });
+        return;
+    }
+    iconv_t cd = converter("UTF-16LE", codePage.name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        out.assign(bytes.size(), unicode::kReplacement);
+        return;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char16_t chunk[512];
+    while (inLeft > 0) {
+        char* outBytes = reinterpret_cast<char*>(chunk);
+        std::size_t outLeft = sizeof chunk;
+        std::size_t result = iconv(cd, &in, &inLeft, &outBytes, &outLeft);
+        out.append(chunk, (sizeof chunk - outLeft) / 2);
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A byte the code page does not know, or a character cut off at the end.
+            out += unicode::kReplacement;
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+}
+
+void encode(const CodePage& codePage, std::u16string_view text, std::string& out) {
+    out.clear();
+    if (codePage.name == "UTF-8") {
+        for (std::size_t i = 0; i < text.size(); ++i) unicode::appendUtf8(text, i, out);
+        return;
+    }
+    iconv_t cd = converter(codePage.name, "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        out.assign(text.size(), '?');
+        return;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+    std::size_t inLeft = text.size() * 2;
+    char chunk[1024];
+    while (inLeft > 0) {
+        char* outBytes = chunk;
+        std::size_t outLeft = sizeof chunk;
+        std::size_t result = iconv(cd, &in, &inLeft, &outBytes, &outLeft);
+        out.append(chunk, sizeof chunk - outLeft);
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A character the code page cannot hold: replaced, as Windows does, by "?".
+            auto* unit = reinterpret_cast<const char16_t*>(in);
+            std::size_t skip =
+                inLeft >= 4 && unicode::isHighSurrogate(unit[0]) && unicode::isLowSurrogate(unit[1])
+                    ? 4
+                    : 2;
+            skip = std::min(skip, inLeft);
+            out += '?';
+            in += skip;
+            inLeft -= skip;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    // Let a stateful code page return to its initial shift state.
+    char* outBytes = chunk;
+    std::size_t outLeft = sizeof chunk;
+    iconv(cd, nullptr, nullptr, &outBytes, &outLeft);
+    out.append(chunk, sizeof chunk - outLeft);
+}
+
+// ---- Paths -------------------------------------------------------------------------------------
+
+std::u16string fullPath(std::u16string_view typed) {
+    std::u16string joined;
+    if (typed.empty() || typed.front() != u'\\') {
+        std::string cwd(PATH_MAX, '\0');
+        while (getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE)
+            cwd.resize(cwd.size() * 2);
+        cwd.resize(std::strlen(cwd.c_str()));
+        joined = fromFileSystemName(cwd);
+        std::replace(joined.begin(), joined.end(), u'/', u'\\');
+        joined += u'\\';
+    }
+    joined += typed;
+
+    std::vector<std::u16string_view> steps;
+    std::u16string_view rest = joined;
+    while (!rest.empty()) {
+        std::size_t end = std::min(rest.find(u'\\'), rest.size());
+        std::u16string_view step = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (step.empty() || step == u".") continue;
+        if (step == u"..") {
+            if (!steps.empty()) steps.pop_back();
+            continue;
+        }
+        steps.push_back(step);
+    }
+    std::u16string full;
+    for (std::u16string_view step : steps) {
+        full += u'\\';
+        full += step;
+    }
+    return full.empty() ? u"\\" : full;
+}
+
+std::u16string displayPath(std::u16string_view path) {
+    std::u16string shown(path);
+    std::replace(shown.begin(), shown.end(), u'\\', u'/');
+    return shown;
+}
+
+// ---- The console -------------------------------------------------------------------------------
+
+std::vector<std::u16string> commandLineArguments(int argc, char** argv) {
+    std::vector<std::u16string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(fromFileSystemName(argv[i]));
+    return arguments;
+}
+
+bool isTerminal(Stream stream) { return isatty(stream == Stream::Out ? 1 : 2) != 0; }
+
+void writeConsole(Stream stream, std::u16string_view text) {
+    std::string bytes;
+    encode(ansiCodePage(), text, bytes);
+    FileHandle fd = stream == Stream::Out ? 1 : 2;
+    writeFile(fd, bytes.data(), bytes.size());
+}
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+#include "text/StdioFileEx.h"
+
+#include <algorithm>
+
+#include "text/Exceptions.h"
+
+namespace folion {
+
+namespace {
+
+constexpr std::size_t kChunk = 128;
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Reads one line in chunks of at most 128 units through `readChunk`, as the platform's stream
+// does: a chunk ends after the first LF or at 128 units. A zero unit ends the line's text, and
+// the rest of the chunk that held it is dropped. Returns false when the first read delivered
+// nothing and the stream failed.
+template <typename Units, typename ReadChunk>
+bool readChunkedLine(Units& line, ReadChunk readChunk) {
+    using Unit = typename Units::value_type;
+    for (;;) {
+        std::size_t before = line.size();
+        line.resize(before + kChunk);
+        std::size_t got = readChunk(line.data() + before, kChunk);
+        auto chunkEnd = line.begin() + static_cast<std::ptrdiff_t>(before + got);
+        auto zero = std::find(line.begin() + static_cast<std::ptrdiff_t>(before), chunkEnd, Unit(0));
+        std::size_t chunkLength = static_cast<std::size_t>(zero - line.begin()) - before;
+        line.resize(before + chunkLength);
+        if (got == 0) return true;
+        if (chunkLength < kChunk || line.back() == Unit('\n')) return true;
+    }
+}
+
+template <typename Units>
+void removeCrLf(Units& line) {
+    using Unit = typename Units::value_type;
+    std::size_t n = line.size();
+    if (n >= 2 && line[n - 2] == Unit('\r') && line[n - 1] == Unit('\n')) line.resize(n - 2);
+}
+
+}  // namespace
+
+CStdioFileEx::CStdioFileEx() : m_defaultCodePage(platform::ansiCodePage()) {}
+
+CStdioFileEx::TextKind CStdioFileEx::KindOfMark(std::string_view firstBytes) {
+    if (firstBytes.starts_with(kUtf16LeMark)) return TextKind::Utf16LeWithMark;
+    if (firstBytes.starts_with(kUtf8Mark)) return TextKind::Utf8WithMark;
+    return TextKind::Other;
+}
+
+CStdioFileEx::TextKind CStdioFileEx::ProbeTextKind(const WideText& path) {
+    CFile probe;
+    if (!probe.Open(path, modeRead)) return TextKind::Other;
+    char bytes[3] = {};
+    unsigned got = 0;
+    // Short reads are allowed: keep reading until the mark's three bytes or the end.
+    while (got < sizeof bytes) {
+        unsigned n = probe.Read(bytes + got, sizeof bytes - got);
+        if (n == 0) break;
+        got += n;
+    }
+    return KindOfMark(std::string_view(bytes, got));
+}
+
+bool CStdioFileEx::IsWideTextFile(const WideText& path) {
+    return ProbeTextKind(path) == TextKind::Utf16LeWithMark;
+}
+
+bool CStdioFileEx::Open(const WideText& path, unsigned flags) {
+    m_bWideText = false;
+    m_textKind = TextKind::Other;
+    m_codePage = m_defaultCodePage;
+    bool writing = (flags & (modeCreate | modeWrite)) != 0;
+    if ((flags & typeWideText) != 0) {
+        m_bWideText = true;
+    } else if ((flags & typeText) != 0 && !writing && (flags & typeByteOrderMark) == 0) {
+        m_bWideText = IsWideTextFile(path);
+    }
+    if (m_bWideText) flags = (flags & ~typeText) | typeBinary;
+    if (!CStdioFile::Open(path, flags)) return false;
+
+    if ((flags & typeByteOrderMark) != 0 && !writing) {
+        m_textKind = KindOfMark(m_stream.peek(kUtf8Mark.size()));
+        if (m_textKind == TextKind::Utf16LeWithMark) {
+            // Wide files are binary; the mark itself is dropped by the first read.
+            m_bWideText = true;
+            m_stream.setTextMode(false);
+        } else if (m_textKind == TextKind::Utf8WithMark) {
+            m_stream.skip(kUtf8Mark.size());
+            m_codePage = platform::utf8CodePage();
+        }
+    }
+    return true;
+}
+
+void CStdioFileEx::FailRead() {
+    platform::OsError error = m_stream.error();
+    m_stream.clearError();
+    Fail(CFileException::genericException, error);
+}
+
+bool CStdioFileEx::ReadNarrowLine(std::string& bytes) {
+    bytes.clear();
+    readChunkedLine(bytes, [this](char* into, std::size_t max) {
+        return m_stream.readByteChunk(into, max);
+    });
+    if (bytes.empty() && m_stream.error() != 0) FailRead();
+    removeCrLf(bytes);
+    return !bytes.empty();
+}
+
+void CStdioFileEx::ReadWideLine(std::u16string& units) {
+    readChunkedLine(units, [this](char16_t* into, std::size_t max) {
+        return m_stream.readUnitChunk(into, max);
+    });
+    if (units.empty() && m_stream.error() != 0) FailRead();
+    removeCrLf(units);
+}
+
+bool CStdioFileEx::ReadString(WideText& line) {
+    line.clear();
+    std::u16string& units = line.mutableUnits();
+    if (!m_bWideText) {
+        bool result = ReadNarrowLine(m_byteLine);
+        platform::decode(m_codePage, m_byteLine, units);
+        return result;
+    }
+    if (GetPosition() == 0) {
+        char mark[2];
+        Read(mark, sizeof mark);
+    }
+    ReadWideLine(units);
+    return !units.empty();
+}
+
+void CStdioFileEx::WriteString(const WideText& text) {
+    if (m_bWideText) {
+        if (GetPosition() == 0) {
+            // Straight to the file, ahead of anything the stream holds.
+            CFile::Write(kUtf16LeMark.data(), static_cast<unsigned>(kUtf16LeMark.size()));
+            m_stream.noteWrittenAround(kUtf16LeMark.size());
+        }
+        m_encoded.resize(static_cast<std::size_t>(text.length()) * 2);
+        for (std::int32_t i = 0; i < text.length(); ++i) {
+            m_encoded[2 * i] = static_cast<char>(text[i] & 0xFF);
+            m_encoded[2 * i + 1] = static_cast<char>(text[i] >> 8);
+        }
+    } else {
+        platform::encode(m_codePage, text.view(), m_encoded);
+    }
+    m_stream.write(m_encoded.data(), m_encoded.size());
+    if (m_stream.error() != 0) Fail(CFileException::diskFull, m_stream.error());
+}
+
+}  // namespace folion

@@ -1,0 +1,64 @@
+// CStdioFileEx: the one text file of Folion. Every page is read and the dictionary source text
+// is written through it.
+//
+// An open file is either narrow (bytes in a code page, converted a line at a time) or wide
+// (UTF-16LE behind the byte-order mark FF FE). Lines are read in chunks of 128 units, the way the
+// platform's stream reads them, and the chunks leave their marks on what a line holds: a CR LF
+// end is removed but a lone LF is kept, a zero unit ends the line's text and drops the rest of its
+// chunk, and an empty line reads as false just like the end of the file. The pages and the
+// converter rely on these rules.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "text/File.h"
+#include "text/WideText.h"
+
+namespace folion {
+
+class CStdioFileEx : public CStdioFile {
+public:
+    // The file is wide, whatever the other flags say.
+    static constexpr unsigned typeWideText = 0x100000;
+    // For reading: the file's own byte-order mark decides. FF FE makes it wide; EF BB BF makes
+    // it UTF-8, the mark skipped; anything else is read in the file's code page.
+    static constexpr unsigned typeByteOrderMark = 0x200000;
+
+    // What the first bytes of a file say it holds.
+    enum class TextKind { Utf16LeWithMark, Utf8WithMark, Other };
+
+    CStdioFileEx();
+
+    bool Open(const WideText& path, unsigned flags) override;
+    // Replaces `line` with the next line; true only when the line is not empty once its CR LF
+    // end is removed.
+    virtual bool ReadString(WideText& line);
+    // Appends the text; adds no line end. The first write of a wide file puts FF FE first.
+    virtual void WriteString(const WideText& text);
+
+    // The code page of a narrow file; the ANSI code page unless set. Takes effect at Open.
+    void SetCodePage(const platform::CodePage& codePage) { m_defaultCodePage = codePage; }
+    const platform::CodePage& CodePage() const { return m_codePage; }
+    TextKind GetTextKind() const { return m_textKind; }
+
+    // The probe: true when the file begins with the two bytes FF FE.
+    static bool IsWideTextFile(const WideText& path);
+    static TextKind ProbeTextKind(const WideText& path);
+
+    bool m_bWideText = false;
+
+private:
+    static TextKind KindOfMark(std::string_view firstBytes);
+    bool ReadNarrowLine(std::string& bytes);
+    void ReadWideLine(std::u16string& units);
+    void FailRead();
+
+    platform::CodePage m_defaultCodePage;
+    platform::CodePage m_codePage;
+    TextKind m_textKind = TextKind::Other;
+    std::string m_byteLine;
+    std::string m_encoded;
+};
+
+}  // namespace folion

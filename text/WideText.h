@@ -1,0 +1,83 @@
+// WideText: the one string type of Folion. Every path, line, title and literal is one.
+//
+// A sequence of UTF-16 code units with value semantics, whose length, indices and counts are
+// signed 32-bit integers. The cut-outs clamp their counts instead of failing, and the searches
+// answer -1, because the conversion cuts and searches with counts it does not check first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace folion {
+
+class WideText {
+public:
+    static constexpr std::int32_t kMaxLength = INT32_MAX;
+
+    WideText() = default;
+    // A text ends at its first zero unit, wherever it comes from.
+    WideText(const char16_t* literal);  // NOLINT: literals are texts
+    explicit WideText(std::u16string_view units);
+    explicit WideText(std::u16string&& units);
+
+    std::int32_t length() const { return static_cast<std::int32_t>(m_units.size()); }
+    bool isEmpty() const { return m_units.empty(); }
+    char16_t operator[](std::int32_t index) const { return m_units[static_cast<std::size_t>(index)]; }
+    std::u16string_view view() const { return m_units; }
+    const std::u16string& units() const { return m_units; }
+    const char16_t* data() const { return m_units.c_str(); }
+
+    // Cut-outs: n < 0 counts as 0; counts past the end give the whole text.
+    WideText leftOf(std::int32_t n) const;
+    WideText rightOf(std::int32_t n) const;
+    WideText midOf(std::int32_t start, std::int32_t count) const;
+    WideText midOf(std::int32_t start) const;
+
+    // -1 when start < 0 or start > length; an empty sub is found at start.
+    std::int32_t indexOf(const WideText& sub, std::int32_t start = 0) const;
+    std::int32_t indexOf(const char16_t* sub, std::int32_t start = 0) const;
+    // -1 when start < 0 or start >= length.
+    std::int32_t indexOf(char16_t unit, std::int32_t start = 0) const;
+    std::int32_t lastIndexOf(char16_t unit) const;
+    bool startsWith(std::u16string_view prefix) const;
+    bool endsWith(std::u16string_view suffix) const;
+
+    // Appends the first n units of source (all of them when it has fewer); n < 0 is invalid.
+    void append(const WideText& source, std::int32_t n);
+    void append(std::u16string_view units);
+    void append(char16_t unit);
+    // Lowers A-Z only, whatever the machine's language; the length never changes.
+    void lowerAscii();
+    std::int32_t slashesToBackslashes();
+    // Replaces the non-overlapping occurrences of old, left to right; inserted text is never
+    // searched again. Returns the number of replacements; an empty old replaces nothing.
+    std::int32_t replaceAll(const WideText& oldText, const WideText& newText);
+    void clear() { m_units.clear(); }
+
+    // For readers that fill the units in place.
+    std::u16string& mutableUnits() { return m_units; }
+
+    friend bool operator==(const WideText& a, const WideText& b) { return a.m_units == b.m_units; }
+    friend bool operator==(const WideText& a, const char16_t* b) { return a.m_units == b; }
+    friend bool operator<(const WideText& a, const WideText& b) { return a.m_units < b.m_units; }
+
+private:
+    std::u16string m_units;
+};
+
+WideText operator+(const WideText& a, const WideText& b);
+WideText operator+(const WideText& a, const char16_t* b);
+WideText operator+(const char16_t* a, const WideText& b);
+WideText operator+(const WideText& a, char16_t b);
+
+// A copy lowered with lowerAscii, for the case-blind tests of tags.
+WideText loweredAscii(const WideText& text);
+
+struct WideTextHash {
+    std::size_t operator()(const WideText& text) const {
+        return std::hash<std::u16string>{}(text.units());
+    }
+};
+
+}  // namespace folion

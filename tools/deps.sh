@@ -1,0 +1,51 @@
+# Installs with apt whatever a script needs and this machine lacks. Sourced by run.sh and test.sh.
+
+# install_packages PACKAGE...: installs the packages that are not installed yet.
+install_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "正在安装：${missing[*]}" >&2
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || {
+            echo "需要以 root 身份安装：${missing[*]}" >&2
+            return 1
+        }
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    # Another apt may hold the lock for a while on a fresh machine.
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+install_build_tools() {
+    install_packages cmake ninja-build g++ make
+}
+
+install_test_tools() {
+    install_build_tools
+    install_packages googletest clang-format
+}
+
+install_windows_tools() {
+    install_packages g++-mingw-w64-x86-64 wine wine64 fonts-wine xvfb xauth x11-utils imagemagick \
+        fonts-wqy-microhei
+}
+
+# ensure_locale NAME CHARSET: generates a locale that wine and the tests select with LC_ALL.
+ensure_locale() {
+    local name=$1 charset=$2
+    local normalized=${name%%.*}.$(echo "$charset" | tr 'A-Z' 'a-z' | tr -d '-')
+    locale -a 2>/dev/null | grep -qix "$normalized" && return 0
+    # Only when it is missing: naming "locales" to apt upgrades libc6 with it.
+    command -v localedef >/dev/null || install_packages locales
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" localedef -i "${name%%.*}" -f "$charset" "$name"
+}
