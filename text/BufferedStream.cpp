@@ -15,7 +15,7 @@ void BufferedStream::attach(platform::FileHandle file, bool textMode, bool forWr
     m_file = file;
     m_textMode = textMode;
     m_forWriting = forWriting;
-    m_buffer.resize(kBufferSize);
+    if (!m_buffer) m_buffer.reset(new char[kBufferSize]);
     m_begin = m_end = 0;
     m_fileOffset = 0;
     m_atEnd = false;
@@ -37,12 +37,12 @@ std::int64_t BufferedStream::position() const {
 bool BufferedStream::fill() {
     if (m_atEnd || m_error != 0) return false;
     if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available());
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, available());
         m_end -= m_begin;
         m_begin = 0;
     }
     std::size_t got = 0;
-    m_error = platform::readFile(m_file, m_buffer.data() + m_end, m_buffer.size() - m_end, got);
+    m_error = platform::readFile(m_file, m_buffer.get() + m_end, kBufferSize - m_end, got);
     if (m_error == 0 && got == 0) m_atEnd = true;
     m_end += got;
     m_fileOffset += static_cast<std::int64_t>(got);
@@ -80,7 +80,7 @@ std::size_t BufferedStream::read(void* buffer, std::size_t count) {
         }
         if (available() == 0 && !fill()) break;
         std::size_t n = std::min(count - stored, available());
-        std::memcpy(out + stored, m_buffer.data() + m_begin, n);
+        std::memcpy(out + stored, m_buffer.get() + m_begin, n);
         m_begin += n;
         stored += n;
     }
@@ -99,7 +99,7 @@ std::size_t BufferedStream::readByteChunk(char* buffer, std::size_t max) {
         }
         if (available() == 0 && !fill()) break;
         std::size_t n = std::min(max - stored, available());
-        const char* start = m_buffer.data() + m_begin;
+        const char* start = m_buffer.get() + m_begin;
         if (const void* lineFeed = std::memchr(start, kLineFeed, n))
             n = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - start) + 1;
         std::memcpy(buffer + stored, start, n);
@@ -118,7 +118,7 @@ std::size_t BufferedStream::readUnitChunk(char16_t* buffer, std::size_t max) {
             if (m_error == 0) m_begin = m_end;  // the last odd byte ends the file
             break;
         }
-        auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
+        auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.get() + m_begin);
         char16_t unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
         m_begin += 2;
         buffer[stored++] = unit;
@@ -130,7 +130,7 @@ std::size_t BufferedStream::readUnitChunk(char16_t* buffer, std::size_t max) {
 std::string_view BufferedStream::peek(std::size_t count) {
     while (available() < count && fill()) {
     }
-    return std::string_view(m_buffer.data() + m_begin, std::min(count, available()));
+    return std::string_view(m_buffer.get() + m_begin, std::min(count, available()));
 }
 
 void BufferedStream::skip(std::size_t count) { m_begin += std::min(count, available()); }
@@ -138,9 +138,9 @@ void BufferedStream::skip(std::size_t count) { m_begin += std::min(count, availa
 void BufferedStream::write(const void* bytes, std::size_t count) {
     const auto* in = static_cast<const char*>(bytes);
     while (count > 0) {
-        if (m_end == m_buffer.size() && flush() != 0) return;
-        std::size_t n = std::min(count, m_buffer.size() - m_end);
-        std::memcpy(m_buffer.data() + m_end, in, n);
+        if (m_end == kBufferSize && flush() != 0) return;
+        std::size_t n = std::min(count, kBufferSize - m_end);
+        std::memcpy(m_buffer.get() + m_end, in, n);
         m_end += n;
         in += n;
         count -= n;
@@ -149,7 +149,7 @@ void BufferedStream::write(const void* bytes, std::size_t count) {
 
 platform::OsError BufferedStream::flush() {
     if (!m_forWriting || m_end == 0) return m_error;
-    platform::OsError error = platform::writeFile(m_file, m_buffer.data(), m_end);
+    platform::OsError error = platform::writeFile(m_file, m_buffer.get(), m_end);
     if (error != 0) {
         m_error = error;
         return error;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -53,7 +53,8 @@ private:
     platform::FileHandle m_file = platform::kNoFile;
     bool m_textMode = false;
     bool m_forWriting = false;
-    std::vector<char> m_buffer;
+    // Not a vector: a page is opened, read and closed in far less time than zeroing it takes.
+    std::unique_ptr<char[]> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     // Reading: the offset just past the buffered bytes. Writing: the offset of the first

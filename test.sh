@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# ./test.sh: installs what this machine lacks (apt, as root), builds Folion for Linux and, with
+# MinGW-w64, for Windows, and runs every test: the unit and end-to-end tests on both platforms
+# (the Windows ones under wine), the sample run of ./run.sh, and the dialog's GUI test under Xvfb.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+cd "$root"
+. tools/deps.sh
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "安装所需软件包"
+install_test_tools
+install_windows_tools
+ensure_locale zh_CN.UTF-8 UTF-8
+ensure_locale zh_CN.GBK GBK
+
+step "格式检查 (clang-format)"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+clang-format --dry-run -Werror "${sources[@]}"
+
+step "Linux：构建"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLION_WERROR=ON >/dev/null
+cmake --build build
+
+step "Linux：单元测试与端到端测试"
+ctest --test-dir build --output-on-failure
+
+step "./run.sh 转换示例网站"
+rm -rf examples/mdxData
+./run.sh
+test -s examples/mdxData/txt/coverted.txt
+test -s examples/mdxData/data/logo.png
+
+step "Windows：交叉构建 (MinGW-w64)"
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DFOLION_WERROR=ON -DFOLION_GUI_TEST=ON \
+    -DFOLION_LINUX_COMMAND="$root/build/cli/folion" >/dev/null
+cmake --build build-win
+
+step "Windows：wine 下的测试"
+. tests/windows/wine_env.sh
+start_wine
+trap stop_wine EXIT
+ctest --test-dir build-win --output-on-failure
