@@ -60,15 +60,34 @@ struct FoundAttribute {
     ReferenceKind kind = ReferenceKind::Link;
 };
 
-// The next `href="` or `src="` at or after `from` in the lowered line, whichever comes first.
-FoundAttribute FindAttribute(const WideText& lowered, std::int32_t from, bool withLinks) {
-    FoundAttribute found;
-    if (withLinks) found = {lowered.indexOf(u"href=\"", from), 6, ReferenceKind::Link};
-    std::int32_t source = lowered.indexOf(u"src=\"", from);
-    if (source >= 0 && (found.index < 0 || source < found.index))
-        found = {source, 5, ReferenceKind::Source};
-    return found;
-}
+// Finds the `href="` and `src="` of a lowered line from left to right. Each kind's next place is
+// kept until the scan passes it, so a long line with thousands of links is searched once.
+class AttributeScanner {
+public:
+    AttributeScanner(const WideText& lowered, bool withLinks)
+        : m_lowered(lowered), m_withLinks(withLinks) {}
+
+    // The first of the two at or after `from`.
+    FoundAttribute Next(std::int32_t from) {
+        if (m_withLinks) Advance(m_link, u"href=\"", from);
+        Advance(m_source, u"src=\"", from);
+        if (m_link >= 0 && (m_source < 0 || m_link < m_source))
+            return {m_link, 6, ReferenceKind::Link};
+        if (m_source >= 0) return {m_source, 5, ReferenceKind::Source};
+        return {};
+    }
+
+private:
+    void Advance(std::int32_t& next, const char16_t* attribute, std::int32_t from) {
+        if (next == kNotSearched || (next >= 0 && next < from)) next = m_lowered.indexOf(attribute, from);
+    }
+
+    static constexpr std::int32_t kNotSearched = -2;
+    const WideText& m_lowered;
+    bool m_withLinks;
+    std::int32_t m_link = kNotSearched;
+    std::int32_t m_source = kNotSearched;
+};
 
 }  // namespace
 
@@ -167,8 +186,9 @@ WideText RewriteQuotedValues(const WideText& line, std::int32_t start, bool with
     WideText lowered = loweredAscii(line);
     WideText rewritten;
     std::int32_t copied = 0;  // units of `line` already in `rewritten`
+    AttributeScanner scanner(lowered, withLinks);
     for (std::int32_t from = start; from >= 0 && from <= line.length();) {
-        FoundAttribute attribute = FindAttribute(lowered, from, withLinks);
+        FoundAttribute attribute = scanner.Next(from);
         if (attribute.index < 0) break;
         std::int32_t valueStart = attribute.index + attribute.length;
         if (valueStart >= line.length()) break;

@@ -9,6 +9,9 @@ namespace platform::unicode {
 
 inline constexpr char16_t kReplacement = 0xFFFD;
 
+// The least code point that a sequence of 1 + n bytes may carry: anything less is overlong.
+inline constexpr char32_t kLeastWithTrail[] = {0, 0x80, 0x800, 0x10000};
+
 inline bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 inline bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -27,14 +30,13 @@ void decodeUtf8(std::string_view bytes, std::u16string& out, OnInvalid onInvalid
             continue;
         }
         int trail = lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        char32_t code = lead & (0x3F >> trail);
         bool valid = trail > 0 && end - p > trail;
+        char32_t code = valid ? lead & (0x3F >> trail) : 0;
         for (int i = 1; valid && i <= trail; ++i) {
             valid = (p[i] & 0xC0) == 0x80;
             code = (code << 6) | (p[i] & 0x3F);
         }
-        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kLeast[trail] && code <= 0x10FFFF &&
+        valid = valid && code >= kLeastWithTrail[trail] && code <= 0x10FFFF &&
                 !(code >= 0xD800 && code <= 0xDFFF);
         if (!valid) {
             onInvalid(lead, out);
