@@ -33,13 +33,15 @@ void ConsoleReporter::OnProgress(const ConversionProgress& progress) {
     auto now = std::chrono::steady_clock::now();
     if (now - m_lastProgress < kProgressInterval) return;
     m_lastProgress = now;
-    WideText line = u"已处理文件 " + DecimalText(progress.files) + u" 个（网页 " + DecimalText(progress.pages) +
-                    u" 个，复制 " + DecimalText(progress.filesCopied) + u" 个），文件夹 " +
+    WideText line = u"已处理文件 " + DecimalText(progress.files) + u" 个（网页 " +
+                    DecimalText(progress.pages) + u" 个，复制 " +
+                    DecimalText(progress.filesCopied) + u" 个），文件夹 " +
                     DecimalText(progress.folders) + u" 个";
     // Chinese characters take two columns: pad over what the last line showed.
     std::int32_t width = line.length() * 2;
     WideText padding;
-    for (std::int32_t i = width; i < m_progressWidth; ++i) padding.append(u' ');
+    for (std::int32_t i = width; i < m_progressWidth; ++i)
+        padding.append(u' ');
     m_progressWidth = width;
     m_console.Write(platform::Stream::Err, u"\r" + line + padding);
 }
@@ -47,7 +49,8 @@ void ConsoleReporter::OnProgress(const ConversionProgress& progress) {
 void ConsoleReporter::ClearProgress() {
     if (m_progressWidth == 0) return;
     WideText blank = u"\r";
-    for (std::int32_t i = 0; i < m_progressWidth; ++i) blank.append(u' ');
+    for (std::int32_t i = 0; i < m_progressWidth; ++i)
+        blank.append(u' ');
     m_console.Write(platform::Stream::Err, blank + u"\r");
     m_progressWidth = 0;
 }

@@ -22,7 +22,8 @@ constexpr char16_t kHelp[] =
     u"把源文件夹中保存的网页转换为 MDX 词典的源文件：每个网页成为一个词条，写入源文件夹旁边的\n"
     u"mdxData/txt/coverted.txt；其他文件（图片、样式表、脚本）复制到 mdxData/data/。\n"
     u"Converts the saved HTML pages under SOURCE_DIR into an MDX dictionary source text\n"
-    u"(mdxData/txt/coverted.txt beside SOURCE_DIR) and copies every other file into mdxData/data/.\n"
+    u"(mdxData/txt/coverted.txt beside SOURCE_DIR) and copies every other file into "
+    u"mdxData/data/.\n"
     u"\n"
     u"选项 Options:\n"
     u"  --encoding 编码   没有字节顺序标记的网页所用的编码，如 GBK、UTF-8、936\n"
@@ -49,7 +50,8 @@ struct CommandLine {
 
 std::string Narrow(const WideText& text) {
     std::string narrow;
-    for (char16_t unit : text.view()) narrow += unit < 0x80 ? static_cast<char>(unit) : '?';
+    for (char16_t unit : text.view())
+        narrow += unit < 0x80 ? static_cast<char>(unit) : '?';
     return narrow;
 }
 
@@ -132,7 +134,8 @@ int ReportOutcome(Console& console, const WideText& typedPath, const RunResult& 
             PrintError(console, DescribeFailure(result));
             return kCannotRun;
         case RunOutcome::Failed:
-            PrintError(console, DescribeFailure(result) + u"转换未完成，原有的 coverted.txt 保持不变。");
+            PrintError(console,
+                       DescribeFailure(result) + u"转换未完成，原有的 coverted.txt 保持不变。");
             return kCannotRun;
         case RunOutcome::Interrupted:
             PrintError(console, u"已中断，转换未完成，原有的 coverted.txt 保持不变。");

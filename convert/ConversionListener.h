@@ -25,9 +25,9 @@ enum class ProblemKind {
     ListFailed,          // path: the folder; error
     SpecialFileSkipped,  // path: a FIFO, socket or device
     CycleSkipped,        // path: the folder link; other: the folder it leads back to
-    NameCollision,       // path: the later file; other: the earlier one it replaced in the data folder
-    MissingLink,         // path: the page; other: the link as written; detail: the page looked for
-    HeadwordCollision,   // path: the page; other: the earlier page; detail: the headword
+    NameCollision,  // path: the later file; other: the earlier one it replaced in the data folder
+    MissingLink,    // path: the page; other: the link as written; detail: the page looked for
+    HeadwordCollision,  // path: the page; other: the earlier page; detail: the headword
 };
 inline constexpr std::size_t kProblemKinds = 8;
 

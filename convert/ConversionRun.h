@@ -44,7 +44,7 @@ struct RunResult {
     // What went wrong, for OutputNotCreated and Failed.
     WideText errorPath;
     platform::OsError osError = 0;
-    int errorCause = 0;         // the file exception's cause, 0 for other failures
+    int errorCause = 0;  // the file exception's cause, 0 for other failures
     bool outOfMemory = false;
     bool HasLostInput() const;
 };

@@ -30,10 +30,11 @@ void CConversionRun::RewriteLinks(const WideText& pagePath, const WideText& line
     // can mistake the other's values for its own.
     std::int32_t src = loweredAscii(line).indexOf(u"src=");
     std::int32_t start = src >= 0 && src < hrefIndex ? src : hrefIndex;
-    WriteLine(RewriteQuotedValues(line, start, true, [&](ReferenceKind kind, const WideText& value) {
-        return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
-                                           : RewriteSourceValue(value);
-    }));
+    WriteLine(
+        RewriteQuotedValues(line, start, true, [&](ReferenceKind kind, const WideText& value) {
+            return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
+                                               : RewriteSourceValue(value);
+        }));
 }
 
 void CConversionRun::RewriteSources(const WideText& line, std::int32_t srcIndex) {

@@ -23,18 +23,30 @@ WideText ShownPath(const WideText& path) { return WideText(platform::displayPath
 
 WideText DescribeOsError(platform::OsError error) {
     switch (platform::classifyError(error)) {
-        case platform::ErrorKind::None: return u"未知原因";
-        case platform::ErrorKind::NotFound: return u"文件或文件夹不存在";
-        case platform::ErrorKind::AccessDenied: return u"拒绝访问";
-        case platform::ErrorKind::DiskFull: return u"磁盘空间不足";
-        case platform::ErrorKind::NotAFolder: return u"路径中有一项不是文件夹";
-        case platform::ErrorKind::IsAFolder: return u"这是一个文件夹";
-        case platform::ErrorKind::NameTooLong: return u"路径太长";
-        case platform::ErrorKind::TooManyLinks: return u"符号链接层数过多";
-        case platform::ErrorKind::AlreadyExists: return u"已存在";
-        case platform::ErrorKind::Interrupted: return u"操作被中断";
-        case platform::ErrorKind::InputOutput: return u"输入/输出错误";
-        case platform::ErrorKind::Other: break;
+        case platform::ErrorKind::None:
+            return u"未知原因";
+        case platform::ErrorKind::NotFound:
+            return u"文件或文件夹不存在";
+        case platform::ErrorKind::AccessDenied:
+            return u"拒绝访问";
+        case platform::ErrorKind::DiskFull:
+            return u"磁盘空间不足";
+        case platform::ErrorKind::NotAFolder:
+            return u"路径中有一项不是文件夹";
+        case platform::ErrorKind::IsAFolder:
+            return u"这是一个文件夹";
+        case platform::ErrorKind::NameTooLong:
+            return u"路径太长";
+        case platform::ErrorKind::TooManyLinks:
+            return u"符号链接层数过多";
+        case platform::ErrorKind::AlreadyExists:
+            return u"已存在";
+        case platform::ErrorKind::Interrupted:
+            return u"操作被中断";
+        case platform::ErrorKind::InputOutput:
+            return u"输入/输出错误";
+        case platform::ErrorKind::Other:
+            break;
     }
     return u"系统错误 " + DecimalText(error);
 }
@@ -66,14 +78,22 @@ WideText DescribeProblem(const Problem& problem) {
 
 WideText DescribeProblemKind(ProblemKind kind) {
     switch (kind) {
-        case ProblemKind::CopyFailed: return u"无法复制的文件";
-        case ProblemKind::ReadFailed: return u"无法读取的网页";
-        case ProblemKind::ListFailed: return u"无法列出的文件夹";
-        case ProblemKind::SpecialFileSkipped: return u"跳过的特殊文件";
-        case ProblemKind::CycleSkipped: return u"跳过的循环链接";
-        case ProblemKind::NameCollision: return u"数据文件名冲突";
-        case ProblemKind::MissingLink: return u"指向不存在网页的链接";
-        case ProblemKind::HeadwordCollision: return u"重复的词头";
+        case ProblemKind::CopyFailed:
+            return u"无法复制的文件";
+        case ProblemKind::ReadFailed:
+            return u"无法读取的网页";
+        case ProblemKind::ListFailed:
+            return u"无法列出的文件夹";
+        case ProblemKind::SpecialFileSkipped:
+            return u"跳过的特殊文件";
+        case ProblemKind::CycleSkipped:
+            return u"跳过的循环链接";
+        case ProblemKind::NameCollision:
+            return u"数据文件名冲突";
+        case ProblemKind::MissingLink:
+            return u"指向不存在网页的链接";
+        case ProblemKind::HeadwordCollision:
+            return u"重复的词头";
     }
     return u"";
 }
@@ -89,7 +109,8 @@ WideText DescribeFailure(const RunResult& result) {
                 return WithCause(u"读取文件失败：" + path, result.osError);
             if (result.errorPath.isEmpty()) return u"内部错误：参数无效，转换已停止。";
             return WithCause(u"写入文件失败：" + path, result.osError);
-        default: return u"";
+        default:
+            return u"";
     }
 }
 

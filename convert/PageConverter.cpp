@@ -74,8 +74,10 @@ void CConversionRun::WriteLine(const WideText& text) {
 void CConversionRun::WriteHeadword(const WideText& headword, const WideText& pagePath) {
     WriteLine(headword);
     auto [earlier, isNew] = m_headwords.try_emplace(headword, pagePath);
-    if (!isNew && !(earlier->second == pagePath))
-        Report({ProblemKind::HeadwordCollision, pagePath, earlier->second, headword});
+    if (isNew || earlier->second == pagePath) return;
+    Report({ProblemKind::HeadwordCollision, pagePath, earlier->second, headword});
+    // A page that repeats a colliding title is one collision, not one per title line.
+    earlier->second = pagePath;
 }
 
 }  // namespace folion

@@ -33,8 +33,10 @@ TitleEnd FindTitleEnd(const WideText& lowered) {
 
 WideText TrimBlanks(const WideText& text) {
     std::int32_t begin = 0, end = text.length();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
     return text.midOf(begin, end - begin);
 }
 

@@ -9,7 +9,9 @@ namespace folion {
 
 namespace {
 
-bool IsAsciiLetter(char16_t unit) { return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'); }
+bool IsAsciiLetter(char16_t unit) {
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+}
 
 bool IsSchemeUnit(char16_t unit) {
     return IsAsciiLetter(unit) || (unit >= u'0' && unit <= u'9') || unit == u'+' || unit == u'-' ||
@@ -35,7 +37,8 @@ std::int32_t RootLength(const WideText& path) {
         std::int32_t share = server < 0 ? -1 : path.indexOf(u'\\', server + 1);
         return share < 0 ? path.length() : share + 1;
     }
-    if (path.length() >= 2 && path[1] == u':') return path.length() >= 3 && path[2] == u'\\' ? 3 : 2;
+    if (path.length() >= 2 && path[1] == u':')
+        return path.length() >= 3 && path[2] == u'\\' ? 3 : 2;
     return path.startsWith(u"\\") ? 1 : 0;
 }
 
@@ -43,7 +46,8 @@ void AddSteps(const WideText& text, std::vector<WideText>& steps) {
     std::int32_t begin = 0;
     while (begin <= text.length()) {
         std::int32_t end = begin;
-        while (end < text.length() && !IsSeparator(text[end])) ++end;
+        while (end < text.length() && !IsSeparator(text[end]))
+            ++end;
         WideText step = text.midOf(begin, end - begin);
         if (step == u"..") {
             if (!steps.empty()) steps.pop_back();
@@ -79,7 +83,8 @@ public:
 
 private:
     void Advance(std::int32_t& next, const char16_t* attribute, std::int32_t from) {
-        if (next == kNotSearched || (next >= 0 && next < from)) next = m_lowered.indexOf(attribute, from);
+        if (next == kNotSearched || (next >= 0 && next < from))
+            next = m_lowered.indexOf(attribute, from);
     }
 
     static constexpr std::int32_t kNotSearched = -2;
@@ -118,7 +123,8 @@ WideText LocalReference::Fragment() const {
 
 WideText LocalReference::BareName() const {
     std::int32_t last = path.length() - 1;
-    while (last >= 0 && !IsSeparator(path[last])) --last;
+    while (last >= 0 && !IsSeparator(path[last]))
+        --last;
     return path.midOf(last + 1);
 }
 
@@ -166,10 +172,10 @@ WideText DecodePercentEscapes(const WideText& text) {
             bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
         bool valid = bytes.find('\0') == std::string::npos;
         std::u16string units;
-        platform::unicode::decodeUtf8(bytes, units, [&valid](unsigned char, std::u16string&) {
-            valid = false;
-        });
-        decoded.append(valid ? std::u16string_view(units) : text.midOf(runStart, i - runStart).view());
+        platform::unicode::decodeUtf8(bytes, units,
+                                      [&valid](unsigned char, std::u16string&) { valid = false; });
+        decoded.append(valid ? std::u16string_view(units)
+                             : text.midOf(runStart, i - runStart).view());
     }
     return decoded;
 }
@@ -181,8 +187,9 @@ WideText EscapeForAttribute(const WideText& text) {
     return escaped;
 }
 
-WideText RewriteQuotedValues(const WideText& line, std::int32_t start, bool withLinks,
-                             const std::function<WideText(ReferenceKind, const WideText&)>& rewrite) {
+WideText RewriteQuotedValues(
+    const WideText& line, std::int32_t start, bool withLinks,
+    const std::function<WideText(ReferenceKind, const WideText&)>& rewrite) {
     WideText lowered = loweredAscii(line);
     WideText rewritten;
     std::int32_t copied = 0;  // units of `line` already in `rewritten`
@@ -195,7 +202,8 @@ WideText RewriteQuotedValues(const WideText& line, std::int32_t start, bool with
         std::int32_t closingQuote = line.indexOf(u'"', valueStart);
         if (closingQuote < 0) break;
         rewritten.append(line.midOf(copied, valueStart - copied).view());
-        rewritten.append(rewrite(attribute.kind, line.midOf(valueStart, closingQuote - valueStart)).view());
+        rewritten.append(
+            rewrite(attribute.kind, line.midOf(valueStart, closingQuote - valueStart)).view());
         copied = closingQuote;
         from = closingQuote + 1;
     }

@@ -43,7 +43,8 @@ enum class ReferenceKind { Link, Source };
 // Rewrites each double-quoted href value (when `withLinks`) and src value of `line` in place,
 // left to right from `start`, with what `rewrite` makes of it; nothing else on the line changes.
 // A value without its closing quote ends the scan.
-WideText RewriteQuotedValues(const WideText& line, std::int32_t start, bool withLinks,
-                             const std::function<WideText(ReferenceKind, const WideText&)>& rewrite);
+WideText RewriteQuotedValues(
+    const WideText& line, std::int32_t start, bool withLinks,
+    const std::function<WideText(ReferenceKind, const WideText&)>& rewrite);
 
 }  // namespace folion

@@ -76,22 +76,34 @@ bool listsBefore(const FolderEntry& a, const FolderEntry& b) {
 
 ErrorKind classifyError(OsError error) {
     switch (error) {
-        case 0: return ErrorKind::None;
-        case ENOENT: return ErrorKind::NotFound;
+        case 0:
+            return ErrorKind::None;
+        case ENOENT:
+            return ErrorKind::NotFound;
         case EACCES:
         case EPERM:
-        case EROFS: return ErrorKind::AccessDenied;
+        case EROFS:
+            return ErrorKind::AccessDenied;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return ErrorKind::DiskFull;
-        case ENOTDIR: return ErrorKind::NotAFolder;
-        case EISDIR: return ErrorKind::IsAFolder;
-        case ENAMETOOLONG: return ErrorKind::NameTooLong;
-        case ELOOP: return ErrorKind::TooManyLinks;
-        case EEXIST: return ErrorKind::AlreadyExists;
-        case EINTR: return ErrorKind::Interrupted;
-        case EIO: return ErrorKind::InputOutput;
-        default: return ErrorKind::Other;
+        case EFBIG:
+            return ErrorKind::DiskFull;
+        case ENOTDIR:
+            return ErrorKind::NotAFolder;
+        case EISDIR:
+            return ErrorKind::IsAFolder;
+        case ENAMETOOLONG:
+            return ErrorKind::NameTooLong;
+        case ELOOP:
+            return ErrorKind::TooManyLinks;
+        case EEXIST:
+            return ErrorKind::AlreadyExists;
+        case EINTR:
+            return ErrorKind::Interrupted;
+        case EIO:
+            return ErrorKind::InputOutput;
+        default:
+            return ErrorKind::Other;
     }
 }
 
@@ -164,7 +176,7 @@ OsError copyFile(std::u16string_view from, std::u16string_view to) {
 
 OsError renameFile(std::u16string_view from, std::u16string_view to) {
     return rename(toFileSystemPath(from).c_str(), toFileSystemPath(to).c_str()) == 0 ? 0
-                                                                                      : lastError();
+                                                                                     : lastError();
 }
 
 OsError removeFile(std::u16string_view path) {
@@ -176,10 +188,18 @@ OsError removeFile(std::u16string_view path) {
 OsError openFile(std::u16string_view path, OpenMode mode, FileHandle& file) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR; break;
-        case OpenMode::CreateWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case OpenMode::CreateReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case OpenMode::CreateWrite:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case OpenMode::CreateReadWrite:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     int fd;
     do {
@@ -260,7 +280,8 @@ bool isAsciiCompatible(const CodePage& codePage) {
     auto found = known.find(codePage.name);
     if (found != known.end()) return found->second;
     std::string ascii;
-    for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+    for (int c = 1; c < 0x80; ++c)
+        ascii += static_cast<char>(c);
     std::u16string decoded;
     iconv_t cd = converter("UTF-16LE", codePage.name);
     bool compatible = false;
@@ -273,7 +294,8 @@ bool isAsciiCompatible(const CodePage& codePage) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         if (iconv(cd, &in, &inLeft, &out, &outLeft) == 0 && outLeft == 2) {
             compatible = true;
-            for (int c = 1; c < 0x80; ++c) compatible = compatible && units[c - 1] == c;
+            for (int c = 1; c < 0x80; ++c)
+                compatible = compatible && units[c - 1] == c;
         }
     }
     known[codePage.name] = compatible;
@@ -308,7 +330,8 @@ bool findCodePage(std::string_view name, CodePage& codePage) {
     }
     std::string candidate(name);
     // Windows users name code pages by number: "936" and "cp936" both mean iconv's "CP936".
-    if (std::all_of(candidate.begin(), candidate.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (std::all_of(candidate.begin(), candidate.end(),
+                    [](char c) { return c >= '0' && c <= '9'; }))
         candidate = "CP" + candidate;
     iconv_t cd = converter("UTF-16LE", candidate);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
@@ -319,9 +342,8 @@ bool findCodePage(std::string_view name, CodePage& codePage) {
 void decode(const CodePage& codePage, std::string_view bytes, std::u16string& out) {
     out.clear();
     if (codePage.name == "UTF-8" || (allAscii(bytes) && isAsciiCompatible(codePage))) {
-        unicode::decodeUtf8(bytes, out, [](unsigned char, std::u16string& text) {
-            text += unicode::kReplacement;
-        });
+        unicode::decodeUtf8(
+            bytes, out, [](unsigned char, std::u16string& text) { text += unicode::kReplacement; });
         return;
     }
     iconv_t cd = converter("UTF-16LE", codePage.name);
@@ -351,7 +373,8 @@ void decode(const CodePage& codePage, std::string_view bytes, std::u16string& ou
 void encode(const CodePage& codePage, std::u16string_view text, std::string& out) {
     out.clear();
     if (codePage.name == "UTF-8") {
-        for (std::size_t i = 0; i < text.size(); ++i) unicode::appendUtf8(text, i, out);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            unicode::appendUtf8(text, i, out);
         return;
     }
     iconv_t cd = converter(codePage.name, "UTF-16LE");
@@ -435,7 +458,8 @@ std::u16string displayPath(std::u16string_view path) {
 
 std::vector<std::u16string> commandLineArguments(int argc, char** argv) {
     std::vector<std::u16string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(fromFileSystemName(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(fromFileSystemName(argv[i]));
     return arguments;
 }
 

@@ -22,13 +22,9 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API takes UTF-16 un
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-std::wstring toWide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
+std::wstring toWide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-std::u16string fromWide(std::wstring_view text) {
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string fromWide(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
 
 // A failure must never read as success, even if the call forgot to set its error.
 OsError lastError() {
@@ -55,13 +51,11 @@ bool isUncPath(std::u16string_view path) {
 // The prefix also turns off the parsing that resolves "." and ".." steps, doubled separators and
 // slashes, so a path that needs any of it keeps its plain form (and the OS's own limit).
 bool hasOnlyPlainSteps(std::u16string_view rest) {
-    if (rest.find(u'/') != std::u16string_view::npos)
-        return false;
+    if (rest.find(u'/') != std::u16string_view::npos) return false;
     while (!rest.empty()) {
         std::size_t end = std::min(rest.find(u'\\'), rest.size());
         std::u16string_view step = rest.substr(0, end);
-        if (step.empty() || step == u"." || step == u"..")
-            return false;
+        if (step.empty() || step == u"." || step == u"..") return false;
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return true;
@@ -70,10 +64,8 @@ bool hasOnlyPlainSteps(std::u16string_view rest) {
 // The path as the wide API should get it, terminated.
 std::wstring osPath(std::u16string_view path) {
     std::wstring plain = toWide(path);
-    if (path.size() <= kLongPathFrom)
-        return plain;
-    if (isDrivePath(path) && hasOnlyPlainSteps(path.substr(3)))
-        return L"\\\\?\\" + plain;
+    if (path.size() <= kLongPathFrom) return plain;
+    if (isDrivePath(path) && hasOnlyPlainSteps(path.substr(3))) return L"\\\\?\\" + plain;
     if (isUncPath(path) && hasOnlyPlainSteps(path.substr(2)))
         return L"\\\\?\\UNC\\" + plain.substr(2);
     return plain;
@@ -127,8 +119,7 @@ OsError fileInfo(std::u16string_view path, FileInfo& info) {
     // another program holds open too.
     HANDLE handle = CreateFileW(osPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return lastError();
+    if (handle == INVALID_HANDLE_VALUE) return lastError();
     OsError error = 0;
     BY_HANDLE_FILE_INFORMATION details;
     bool isDisk = GetFileType(handle) == FILE_TYPE_DISK;
@@ -170,10 +161,8 @@ FolderEntry entryOf(const WIN32_FIND_DATAW& found) {
 // fails with "path not found" on a file; both are told apart from a missing folder here.
 OsError explainFailedSearch(std::u16string_view folder, OsError error) {
     DWORD attributes = GetFileAttributesW(osPath(folder).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return error;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return ERROR_DIRECTORY;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return error;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ERROR_DIRECTORY;
     return error == ERROR_FILE_NOT_FOUND ? 0 : error;
 }
 
@@ -182,23 +171,18 @@ OsError explainFailedSearch(std::u16string_view folder, OsError error) {
 OsError listFolder(std::u16string_view folder, std::vector<FolderEntry>& entries) {
     entries.clear();
     // An empty path would search the root of the current drive.
-    if (folder.empty())
-        return ERROR_PATH_NOT_FOUND;
+    if (folder.empty()) return ERROR_PATH_NOT_FOUND;
     std::u16string pattern(folder);
-    if (pattern.back() != u'\\' && pattern.back() != u':')
-        pattern += u'\\';
+    if (pattern.back() != u'\\' && pattern.back() != u':') pattern += u'\\';
     pattern += u"*.*";
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(osPath(pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return explainFailedSearch(folder, lastError());
+    if (search == INVALID_HANDLE_VALUE) return explainFailedSearch(folder, lastError());
     OsError error = 0;
     for (;;) {
-        if (!isDotOrDotDot(found.cFileName))
-            entries.push_back(entryOf(found));
+        if (!isDotOrDotDot(found.cFileName)) entries.push_back(entryOf(found));
         if (!FindNextFileW(search, &found)) {
-            if (GetLastError() != ERROR_NO_MORE_FILES)
-                error = lastError();
+            if (GetLastError() != ERROR_NO_MORE_FILES) error = lastError();
             break;
         }
     }
@@ -238,9 +222,7 @@ namespace {
 // ReadFile and WriteFile take a DWORD count; larger transfers go in steps.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-HANDLE handleOf(FileHandle file) {
-    return reinterpret_cast<HANDLE>(file);
-}
+HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
@@ -277,8 +259,7 @@ OsError readFile(FileHandle file, void* buffer, std::size_t size, std::size_t& g
     if (!ReadFile(handleOf(file), buffer, wanted, &read, nullptr)) {
         DWORD error = GetLastError();
         // A pipe whose writer has gone, like a file read to its end, is simply finished.
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-            return 0;
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
         return lastError();
     }
     got = read;
@@ -290,11 +271,9 @@ OsError writeFile(FileHandle file, const void* buffer, std::size_t size) {
     while (size > 0) {
         DWORD written = 0;
         DWORD wanted = static_cast<DWORD>(std::min(size, kMaxTransfer));
-        if (!WriteFile(handleOf(file), bytes, wanted, &written, nullptr))
-            return lastError();
+        if (!WriteFile(handleOf(file), bytes, wanted, &written, nullptr)) return lastError();
         // Success with nothing written would loop for ever.
-        if (written == 0)
-            return ERROR_WRITE_FAULT;
+        if (written == 0) return ERROR_WRITE_FAULT;
         bytes += written;
         size -= written;
     }
@@ -309,15 +288,12 @@ OsError seekFile(FileHandle file, std::int64_t offset) {
 
 OsError fileSize(FileHandle file, std::int64_t& size) {
     LARGE_INTEGER length;
-    if (!GetFileSizeEx(handleOf(file), &length))
-        return lastError();
+    if (!GetFileSizeEx(handleOf(file), &length)) return lastError();
     size = length.QuadPart;
     return 0;
 }
 
-OsError closeFile(FileHandle file) {
-    return CloseHandle(handleOf(file)) ? 0 : lastError();
-}
+OsError closeFile(FileHandle file) { return CloseHandle(handleOf(file)) ? 0 : lastError(); }
 
 // ---- Code pages --------------------------------------------------------------------------------
 
@@ -328,8 +304,7 @@ namespace {
 constexpr std::size_t kMaxPiece = std::size_t{1} << 28;
 
 bool parseNumber(std::string_view digits, UINT& number) {
-    if (digits.empty() || digits.size() > 5)
-        return false;
+    if (digits.empty() || digits.size() > 5) return false;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     return error == std::errc() && end == digits.data() + digits.size() && number <= 65535;
 }
@@ -361,8 +336,7 @@ bool isUsableCodePage(UINT number) {
 std::string normalizedName(std::string_view name) {
     std::string normalized;
     for (char c : name) {
-        if (c == '-' || c == '_' || c == ' ')
-            continue;
+        if (c == '-' || c == '_' || c == ' ') continue;
         normalized += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     return normalized;
@@ -371,14 +345,10 @@ std::string normalizedName(std::string_view name) {
 // "iso-8859-N": parts 1 to 9 are 28591 to 28599, and the two later ones Windows has sit apart.
 UINT codePageOfIsoPart(std::string_view digits) {
     UINT part = 0;
-    if (!parseNumber(digits, part))
-        return 0;
-    if (part >= 1 && part <= 9)
-        return 28590 + part;
-    if (part == 13)
-        return 28603;
-    if (part == 15)
-        return 28605;
+    if (!parseNumber(digits, part)) return 0;
+    if (part >= 1 && part <= 9) return 28590 + part;
+    if (part == 13) return 28603;
+    if (part == 15) return 28605;
     return 0;
 }
 
@@ -393,16 +363,13 @@ UINT codePageOfName(std::string_view name) {
     std::string normalized = normalizedName(name);
     std::string_view key = normalized;
     UINT number = 0;
-    if (auto found = kNamed.find(key); found != kNamed.end())
-        return found->second;
-    if (parseNumber(key, number))
-        return number;
+    if (auto found = kNamed.find(key); found != kNamed.end()) return found->second;
+    if (parseNumber(key, number)) return number;
     for (std::string_view prefix : {"cp", "windows"}) {
         if (key.starts_with(prefix) && parseNumber(key.substr(prefix.size()), number))
             return number;
     }
-    if (key.starts_with("iso8859"))
-        return codePageOfIsoPart(key.substr(7));
+    if (key.starts_with("iso8859")) return codePageOfIsoPart(key.substr(7));
     return 0;
 }
 
@@ -419,8 +386,7 @@ bool allAscii(std::u16string_view text) {
 // in CJK pages, can skip the conversion functions. Asked once per code page.
 bool isAsciiCompatible(UINT number) {
     static thread_local std::map<UINT, bool> known;
-    if (auto found = known.find(number); found != known.end())
-        return found->second;
+    if (auto found = known.find(number); found != known.end()) return found->second;
     char ascii[0x7F];
     for (int c = 1; c < 0x80; ++c)
         ascii[c - 1] = static_cast<char>(c);
@@ -438,8 +404,7 @@ bool isAsciiCompatible(UINT number) {
 bool appendDecodedWith(UINT number, DWORD flags, std::string_view piece, std::u16string& out) {
     int length = static_cast<int>(piece.size());
     int needed = MultiByteToWideChar(number, flags, piece.data(), length, nullptr, 0);
-    if (needed <= 0)
-        return false;
+    if (needed <= 0) return false;
     std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed));
     auto* target = reinterpret_cast<wchar_t*>(out.data() + start);
@@ -477,8 +442,7 @@ void appendDecodedByCharacter(UINT number, std::string_view piece, std::u16strin
 }
 
 void appendDecoded(UINT number, std::string_view piece, std::u16string& out) {
-    if (appendDecodedWith(number, MB_ERR_INVALID_CHARS, piece, out))
-        return;
+    if (appendDecodedWith(number, MB_ERR_INVALID_CHARS, piece, out)) return;
     // Some code pages (GB18030, the ISO-2022 family, UTF-7) take no flags, or cannot be taken
     // apart by lead bytes: Windows' own replacement stands for them.
     if (GetLastError() == ERROR_NO_UNICODE_TRANSLATION && hasLeadBytes(number)) {
@@ -492,8 +456,7 @@ bool appendEncodedWith(UINT number, DWORD flags, std::u16string_view piece, std:
     int length = static_cast<int>(piece.size());
     auto* source = reinterpret_cast<const wchar_t*>(piece.data());
     int needed = WideCharToMultiByte(number, flags, source, length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return false;
+    if (needed <= 0) return false;
     std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed));
     int made = WideCharToMultiByte(number, flags, source, length, out.data() + start, needed,
@@ -505,10 +468,8 @@ bool appendEncodedWith(UINT number, DWORD flags, std::u16string_view piece, std:
 void appendEncoded(UINT number, std::u16string_view piece, std::string& out) {
     // Without the flag Windows writes a look-alike ("8" for U+221E in 1252) where the POSIX side
     // writes "?"; the code pages that take no flags get Windows' default.
-    if (appendEncodedWith(number, WC_NO_BEST_FIT_CHARS, piece, out))
-        return;
-    if (!appendEncodedWith(number, 0, piece, out))
-        out.append(piece.size(), '?');
+    if (appendEncodedWith(number, WC_NO_BEST_FIT_CHARS, piece, out)) return;
+    if (!appendEncodedWith(number, 0, piece, out)) out.append(piece.size(), '?');
 }
 
 // The next piece of bytes to convert: cut after a line break when there is one, as no code page
@@ -527,8 +488,7 @@ std::string_view takePiece(std::string_view& rest) {
 // The next piece of text to convert, never splitting a surrogate pair.
 std::u16string_view takePiece(std::u16string_view& rest) {
     std::size_t size = std::min(rest.size(), kMaxPiece);
-    if (size < rest.size() && unicode::isHighSurrogate(rest[size - 1]))
-        --size;
+    if (size < rest.size() && unicode::isHighSurrogate(rest[size - 1])) --size;
     std::u16string_view piece = rest.substr(0, size);
     rest.remove_prefix(size);
     return piece;
@@ -542,19 +502,15 @@ CodePage ansiCodePage() {
                              reinterpret_cast<LPWSTR>(&number), sizeof number / sizeof(wchar_t));
     // A locale that has no ANSI code page of its own (a Unicode-only one) says 0: the system's
     // then stands in, as it does for CP_THREAD_ACP.
-    if (got == 0 || number == 0)
-        number = GetACP();
+    if (got == 0 || number == 0) number = GetACP();
     return CodePage{std::to_string(number)};
 }
 
-CodePage utf8CodePage() {
-    return CodePage{std::to_string(CP_UTF8)};
-}
+CodePage utf8CodePage() { return CodePage{std::to_string(CP_UTF8)}; }
 
 bool findCodePage(std::string_view name, CodePage& codePage) {
     UINT number = codePageOfName(name);
-    if (!isUsableCodePage(number))
-        return false;
+    if (!isUsableCodePage(number)) return false;
     codePage = CodePage{std::to_string(number)};
     return true;
 }
@@ -607,19 +563,15 @@ void encode(const CodePage& codePage, std::u16string_view text, std::string& out
 std::u16string fullPath(std::u16string_view typed) {
     std::wstring path = toWide(typed);
     DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return std::u16string(typed);
+    if (needed == 0) return std::u16string(typed);
     std::wstring full(needed, L'\0');
     DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return std::u16string(typed);
+    if (length == 0 || length >= needed) return std::u16string(typed);
     full.resize(length);
     return fromWide(full);
 }
 
-std::u16string displayPath(std::u16string_view path) {
-    return std::u16string(path);
-}
+std::u16string displayPath(std::u16string_view path) { return std::u16string(path); }
 
 // ---- The console -------------------------------------------------------------------------------
 
@@ -640,8 +592,7 @@ void writeToConsole(HANDLE console, std::u16string_view text) {
     constexpr std::size_t kConsolePiece = 8192;
     while (!text.empty()) {
         std::size_t size = std::min(text.size(), kConsolePiece);
-        if (size < text.size() && unicode::isHighSurrogate(text[size - 1]))
-            --size;
+        if (size < text.size() && unicode::isHighSurrogate(text[size - 1])) --size;
         DWORD written = 0;
         auto* units = reinterpret_cast<const wchar_t*>(text.data());
         if (!WriteConsoleW(console, units, static_cast<DWORD>(size), &written, nullptr) ||
@@ -658,22 +609,18 @@ std::vector<std::u16string> commandLineArguments(int, char**) {
     std::vector<std::u16string> arguments;
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (words == nullptr)
-        return arguments;
+    if (words == nullptr) return arguments;
     for (int i = 1; i < count; ++i)
         arguments.push_back(fromWide(words[i]));
     LocalFree(words);
     return arguments;
 }
 
-bool isTerminal(Stream stream) {
-    return isConsole(standardHandle(stream));
-}
+bool isTerminal(Stream stream) { return isConsole(standardHandle(stream)); }
 
 void writeConsole(Stream stream, std::u16string_view text) {
     HANDLE handle = standardHandle(stream);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
-        return;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
     if (isConsole(handle)) {
         writeToConsole(handle, text);
         return;

@@ -42,7 +42,8 @@ std::uint64_t CFile::GetPosition() const { return 0; }
 
 std::uint64_t CFile::GetLength() const {
     std::int64_t size = 0;
-    if (platform::OsError error = platform::fileSize(m_hFile, size)) Fail(CFileException::genericException, error);
+    if (platform::OsError error = platform::fileSize(m_hFile, size))
+        Fail(CFileException::genericException, error);
     return static_cast<std::uint64_t>(size);
 }
 
@@ -81,7 +82,9 @@ bool CStdioFile::Open(const WideText& path, unsigned flags) {
     return true;
 }
 
-std::uint64_t CStdioFile::GetPosition() const { return static_cast<std::uint64_t>(m_stream.position()); }
+std::uint64_t CStdioFile::GetPosition() const {
+    return static_cast<std::uint64_t>(m_stream.position());
+}
 
 std::uint64_t CStdioFile::GetLength() const {
     std::uint64_t length = CFile::GetLength();

@@ -24,7 +24,8 @@ bool readChunkedLine(Units& line, ReadChunk readChunk) {
         line.resize(before + kChunk);
         std::size_t got = readChunk(line.data() + before, kChunk);
         auto chunkEnd = line.begin() + static_cast<std::ptrdiff_t>(before + got);
-        auto zero = std::find(line.begin() + static_cast<std::ptrdiff_t>(before), chunkEnd, Unit(0));
+        auto zero =
+            std::find(line.begin() + static_cast<std::ptrdiff_t>(before), chunkEnd, Unit(0));
         std::size_t chunkLength = static_cast<std::size_t>(zero - line.begin()) - before;
         line.resize(before + chunkLength);
         if (got == 0) return true;
@@ -102,9 +103,8 @@ void CStdioFileEx::FailRead() {
 
 bool CStdioFileEx::ReadNarrowLine(std::string& bytes) {
     bytes.clear();
-    readChunkedLine(bytes, [this](char* into, std::size_t max) {
-        return m_stream.readByteChunk(into, max);
-    });
+    readChunkedLine(
+        bytes, [this](char* into, std::size_t max) { return m_stream.readByteChunk(into, max); });
     if (bytes.empty() && m_stream.error() != 0) FailRead();
     removeCrLf(bytes);
     return !bytes.empty();

@@ -43,7 +43,8 @@ WideText WideText::midOf(std::int32_t start, std::int32_t count) const {
     checkLength(static_cast<std::int64_t>(start) + count);
     if (start >= length()) return WideText();
     count = std::min(count, length() - start);
-    return WideText(view().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
+    return WideText(
+        view().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
 }
 
 WideText WideText::midOf(std::int32_t start) const {
@@ -84,7 +85,8 @@ void WideText::append(const WideText& source, std::int32_t n) {
 
 void WideText::append(std::u16string_view units) {
     units = units.substr(0, units.find(u'\0'));
-    checkLength(static_cast<std::int64_t>(m_units.size()) + static_cast<std::int64_t>(units.size()));
+    checkLength(static_cast<std::int64_t>(m_units.size()) +
+                static_cast<std::int64_t>(units.size()));
     m_units += units;
 }
 
@@ -120,11 +122,13 @@ std::int32_t WideText::replaceAll(const WideText& oldText, const WideText& newTe
         ++count;
     }
     if (count == 0) return 0;
-    checkLength(length() + (static_cast<std::int64_t>(newText.length()) - oldText.length()) * count);
+    checkLength(length() +
+                (static_cast<std::int64_t>(newText.length()) - oldText.length()) * count);
 
     // One pass over the text as it was: the inserted units are never searched again.
     std::u16string replaced;
-    replaced.reserve(static_cast<std::size_t>(length() + (newText.length() - oldText.length()) * count));
+    replaced.reserve(
+        static_cast<std::size_t>(length() + (newText.length() - oldText.length()) * count));
     std::size_t p = 0;
     for (std::size_t found = m_units.find(oldText.m_units); found != std::u16string::npos;
          found = m_units.find(oldText.m_units, p)) {

@@ -23,7 +23,9 @@ public:
 
     std::int32_t length() const { return static_cast<std::int32_t>(m_units.size()); }
     bool isEmpty() const { return m_units.empty(); }
-    char16_t operator[](std::int32_t index) const { return m_units[static_cast<std::size_t>(index)]; }
+    char16_t operator[](std::int32_t index) const {
+        return m_units[static_cast<std::size_t>(index)];
+    }
     std::u16string_view view() const { return m_units; }
     const std::u16string& units() const { return m_units; }
     const char16_t* data() const { return m_units.c_str(); }
