@@ -110,7 +110,9 @@ void PrintSummary(Console& console, const RunResult& result, bool verbose) {
     }
     if (!problems.isEmpty()) {
         summary.append((u"问题：" + problems + u"。").view());
-        if (!verbose) summary.append(u"（用 -v 列出每一条）");
+        bool unlisted = result.problems[std::size_t(ProblemKind::MissingLink)] > 0 ||
+                        result.problems[std::size_t(ProblemKind::HeadwordCollision)] > 0;
+        if (unlisted && !verbose) summary.append(u"（用 -v 列出每一条）");
         summary.append(u"\n");
     }
     summary.append((u"词典源文件：" + ShownPath(result.outputFile) + u"\n").view());
@@ -135,7 +137,7 @@ int ReportOutcome(Console& console, const WideText& typedPath, const RunResult& 
             return kCannotRun;
         case RunOutcome::Failed:
             PrintError(console,
-                       DescribeFailure(result) + u"转换未完成，原有的 coverted.txt 保持不变。");
+                       DescribeFailure(result) + u"。转换未完成，原有的 coverted.txt 保持不变。");
             return kCannotRun;
         case RunOutcome::Interrupted:
             PrintError(console, u"已中断，转换未完成，原有的 coverted.txt 保持不变。");

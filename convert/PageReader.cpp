@@ -22,7 +22,7 @@ bool PageReader::NextLine(WideText& line) {
     if (before >= m_length) return false;
     m_file.ReadString(line);
     // A page that shrank while it was read must not keep the loop going.
-    
+    if (line.isEmpty() && m_file.GetPosition() == before) return false;
     if (line.endsWith(u"\n")) line.mutableUnits().pop_back();
     return true;
 }

@@ -1,0 +1,424 @@
+// The harness of the end-to-end tests: a fresh folder per test, a fixture tree written from a
+// table of relative paths and exact bytes, the `folion` command run in-process on a console that
+// keeps what it is told, and the output read back.
+//
+// Fixture paths are UTF-8 with forward slashes. The dictionary source text is read back as
+// bytes, and decoded to UTF-8 for expectations that a reader can follow; the tests that matter
+// check the bytes themselves too.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/Console.h"
+#include "text/WideText.h"
+
+namespace folion::e2e {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// ---- Text ---------------------------------------------------------------------------------------
+// Written here rather than taken from the program, so that the expectations do not lean on the
+// code they check.
+
+inline void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-8 test text to UTF-16. The fixtures are valid UTF-8; a stray byte becomes U+FFFD.
+inline std::u16string Utf16(std::string_view utf8) {
+    std::u16string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(extra) + 1;
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+// UTF-16 to UTF-8; a lone surrogate is kept as its own three bytes, so nothing is lost.
+inline std::string Utf8(std::u16string_view utf16) {
+    std::string out;
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        }
+        AppendUtf8(c, out);
+    }
+    return out;
+}
+
+// The UTF-16LE bytes of UTF-8 text, behind FF FE when `withMark`.
+inline std::string Utf16Le(std::string_view utf8, bool withMark = true) {
+    std::string bytes = withMark ? "\xFF\xFE" : "";
+    for (char16_t unit : Utf16(utf8)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// UTF-16LE bytes without their mark to UTF-8; a last odd byte is reported.
+inline std::string FromUtf16Le(std::string_view bytes) {
+    EXPECT_EQ(bytes.size() % 2, 0u) << "odd number of bytes in UTF-16LE text";
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return Utf8(units);
+}
+
+// Each line followed by CR LF: how the dictionary source text ends every line.
+inline std::string Lines(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// One entry: the headword lines and content lines, then the closing line.
+inline std::string Entry(std::initializer_list<std::string_view> lines) {
+    return Lines(lines) + "</>\r\n";
+}
+
+// The entries of a dictionary source text, each up to and including its closing line.
+inline std::vector<std::string> SplitEntries(const std::string& dictionary) {
+    std::vector<std::string> entries;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = dictionary.find("</>\r\n", begin)) != std::string::npos;) {
+        entries.push_back(dictionary.substr(begin, end + 5 - begin));
+        begin = end + 5;
+    }
+    if (begin < dictionary.size()) entries.push_back(dictionary.substr(begin));
+    return entries;
+}
+
+// The lines of console output, without their LF.
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    if (begin < text.size()) lines.push_back(text.substr(begin));
+    return lines;
+}
+
+inline std::vector<std::string> Sorted(std::vector<std::string> items) {
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+// The whole dictionary in the order of the POSIX listing, which is fixed; on Windows the file
+// system lists in its own order, so only the entries themselves are compared there.
+inline void ExpectEntries(const std::string& dictionary, const std::vector<std::string>& inOrder) {
+#ifdef _WIN32
+    EXPECT_EQ(Sorted(SplitEntries(dictionary)), Sorted(inOrder));
+#else
+    std::string expected;
+    for (const std::string& entry : inOrder)
+        expected += entry;
+    EXPECT_EQ(dictionary, expected);
+#endif
+}
+
+// A page of a table test: its file name, its bytes, and the entry it must give.
+struct PageCase {
+    std::string name;
+    std::string bytes;
+    std::string entry;
+};
+
+// The POSIX listing order: names compared as UTF-16 units with a-z taken as A-Z, ties by the
+// exact names.
+inline bool ListsBefore(const std::string& a, const std::string& b) {
+    auto folded = [](const std::string& name) {
+        std::u16string units = Utf16(name);
+        for (char16_t& unit : units) {
+            if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - 0x20);
+        }
+        return units;
+    };
+    std::u16string x = folded(a), y = folded(b);
+    return x != y ? x < y : Utf16(a) < Utf16(b);
+}
+
+// How a headword stands inside a rewritten link.
+inline std::string Escaped(std::string_view headword) {
+    std::string escaped;
+    for (char c : headword) {
+        if (c == '&') {
+            escaped += "&amp;";
+        } else if (c == '"') {
+            escaped += "&quot;";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The first line of an entry: the headword that a link to its page carries.
+inline std::string FirstHeadword(const std::string& entry) {
+    return entry.substr(0, entry.find("\r\n"));
+}
+
+// ---- The console --------------------------------------------------------------------------------
+
+class CapturingConsole : public Console {
+public:
+    std::string out;
+    std::string err;
+    bool terminal = false;
+    // The number of times Interrupted() answers false before it turns true; -1 never.
+    int interruptAfter = -1;
+    // Called each time the run asks, to look at the output while the run is under way.
+    std::function<void()> whileRunning;
+
+    void Write(platform::Stream stream, const WideText& text) override {
+        (stream == platform::Stream::Out ? out : err) += Utf8(text.view());
+    }
+    bool IsTerminal(platform::Stream) override { return terminal; }
+    bool Interrupted() override {
+        if (whileRunning) whileRunning();
+        if (interruptAfter < 0) return false;
+        return m_asked++ >= interruptAfter;
+    }
+
+private:
+    int m_asked = 0;
+};
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline CommandResult RunCommand(const std::vector<std::string>& arguments,
+                                CapturingConsole console = {}) {
+    std::vector<WideText> wide;
+    for (const std::string& argument : arguments)
+        wide.emplace_back(Utf16(argument));
+    CommandResult result;
+    result.status = RunFolionCommand(wide, console);
+    result.out = console.out;
+    result.err = console.err;
+    return result;
+}
+
+// ---- The workspace ------------------------------------------------------------------------------
+
+using Tree = std::vector<std::pair<std::string, std::string>>;  // relative path -> bytes
+
+class Workspace {
+public:
+    Workspace() {
+#ifdef _WIN32
+        fs::path base = fs::absolute(fs::temp_directory_path());
+#else
+        // Resolved, because a relative typed path is made absolute against the resolved current
+        // folder.
+        fs::path base = fs::canonical(fs::temp_directory_path());
+#endif
+        std::random_device random;
+        std::uniform_int_distribution<unsigned> digits(0, 0xFFFFF);
+        do {
+            m_root = base / ("folion-e2e-" + std::to_string(digits(random)));
+        } while (!fs::create_directory(m_root));
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    ~Workspace() {
+        std::error_code ignored;
+#ifndef _WIN32
+        // A test may have taken the rights away; removal needs them back.
+        for (auto it = fs::recursive_directory_iterator(m_root, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+#endif
+        fs::remove_all(m_root, ignored);
+    }
+
+    const fs::path& Root() const { return m_root; }
+
+    fs::path Native(std::string_view relative) const {
+        return relative.empty() ? m_root : m_root / fs::path(Utf16(relative));
+    }
+
+    void WriteFile(std::string_view relative, std::string_view bytes) const {
+        fs::path path = Native(relative);
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(out.good()) << "cannot write " << relative;
+    }
+    void Write(const Tree& tree) const {
+        for (const auto& [relative, bytes] : tree)
+            WriteFile(relative, bytes);
+    }
+    void MakeFolder(std::string_view relative) const { fs::create_directories(Native(relative)); }
+
+    bool Exists(std::string_view relative) const {
+        std::error_code ignored;
+        return fs::exists(fs::symlink_status(Native(relative), ignored));
+    }
+
+    std::string ReadFile(std::string_view relative) const {
+        std::ifstream in(Native(relative), std::ios::binary);
+        EXPECT_TRUE(in.good()) << "cannot read " << relative;
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The names in a folder, sorted; empty when it does not exist.
+    std::vector<std::string> Names(std::string_view relative = "") const {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Native(relative), ignored))
+            names.push_back(Utf8(entry.path().filename().u16string()));
+        return Sorted(names);
+    }
+
+    // Every file of the data folder beside `source`, by name.
+    std::map<std::string, std::string> DataFiles(std::string_view outputParent = "") const {
+        std::string data = Join(outputParent, "mdxData/data");
+        std::map<std::string, std::string> files;
+        for (const std::string& name : Names(data))
+            files[name] = ReadFile(data + "/" + name);
+        return files;
+    }
+
+    // The bytes of the dictionary source text in `outputParent`/mdxData/txt.
+    std::string OutputBytes(std::string_view outputParent = "") const {
+        return ReadFile(Join(outputParent, "mdxData/txt/coverted.txt"));
+    }
+
+    // The dictionary source text, decoded to UTF-8; it must begin with FF FE.
+    std::string Dictionary(std::string_view outputParent = "") const {
+        std::string bytes = OutputBytes(outputParent);
+        if (bytes.substr(0, 2) != "\xFF\xFE") {
+            ADD_FAILURE() << "coverted.txt does not begin with FF FE";
+            return bytes;
+        }
+        return FromUtf16Le(std::string_view(bytes).substr(2));
+    }
+
+    // The path of `relative` as a user types it: absolute, in the native form.
+    std::string Typed(std::string_view relative) const {
+        return Utf8(Native(relative).make_preferred().u16string());
+    }
+
+    // The path of `relative` as the command shows it in messages.
+    std::string Shown(std::string_view relative) const { return Typed(relative); }
+
+    // Runs `folion` with `options` and the typed path of `source`.
+    CommandResult Convert(std::string_view source = "site", std::vector<std::string> options = {},
+                          CapturingConsole console = {}) const {
+        options.push_back(Typed(source));
+        return RunCommand(options, std::move(console));
+    }
+
+private:
+    static std::string Join(std::string_view folder, std::string_view name) {
+        return folder.empty() ? std::string(name) : std::string(folder) + "/" + std::string(name);
+    }
+
+    fs::path m_root;
+};
+
+// Writes the pages into `folder` and gives their entries in the order a run writes them.
+inline std::vector<std::string> WritePages(const Workspace& workspace, std::string_view folder,
+                                           std::vector<PageCase> pages) {
+    std::sort(pages.begin(), pages.end(),
+              [](const PageCase& a, const PageCase& b) { return ListsBefore(a.name, b.name); });
+    std::vector<std::string> entries;
+    for (const PageCase& page : pages) {
+        workspace.WriteFile(std::string(folder) + "/" + page.name, page.bytes);
+        entries.push_back(page.entry);
+    }
+    return entries;
+}
+
+// Makes `folder` the current folder until the end of the scope, for relative typed paths.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    ~CurrentFolder() {
+        std::error_code ignored;
+        fs::current_path(m_previous, ignored);
+    }
+
+private:
+    fs::path m_previous;
+};
+
+// The summary that a run prints on standard output, for the tree "site" of `workspace`.
+inline std::string Summary(const Workspace& workspace, int pages, int entries, int copied,
+                           std::string_view problems = "") {
+    std::string summary = "转换完成：网页 " + std::to_string(pages) + " 个，词条 " +
+                          std::to_string(entries) + " 条，复制文件 " + std::to_string(copied) +
+                          " 个。\n";
+    if (!problems.empty()) summary += "问题：" + std::string(problems) + "\n";
+    summary += "词典源文件：" + workspace.Shown("mdxData/txt/coverted.txt") + "\n";
+    summary += "资源文件夹：" + workspace.Shown("mdxData/data") + kSeparator + "\n";
+    return summary;
+}
+
+}  // namespace folion::e2e

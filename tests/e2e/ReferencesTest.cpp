@@ -1,0 +1,167 @@
+// Links and source references inside body lines: each double-quoted value is rewritten at its
+// own place, a local page link to "entry://" + that page's headword, any other local reference
+// to the bare file name under which the file lies in the flat data folder; values that point
+// outside the tree stay as written, and nothing else on the line changes.
+#include "tests/e2e/Fixture.h"
+
+namespace folion::e2e {
+namespace {
+
+struct LineCase {
+    std::string line;
+    std::string rewritten;
+};
+
+// The pages that the links point at, around the page "site/dir/refs.html".
+const Tree kTargets = {
+    {"site/p.html", "<title>P</title>\r\n"},
+    {"site/dir/t.html", "<title>T</title>\r\n"},
+    {"site/dir/..x.html", "<title>DotDotX</title>\r\n"},
+    {"site/dir/httpd.html", "<title>Httpd</title>\r\n"},
+    {"site/dir/q.html", "<title>Say \"hi\" &amp; bye</title>\r\n"},
+    {"site/dir/sub/s.html", "<title>S</title>\r\n"},
+    {"site/style.css", "css"},
+    {"site/img/b.png", "b"},
+    {"site/dir/img/a.png", "a"},
+};
+
+// Writes the lines as the body of site/dir/refs.html, converts, and checks its entry.
+void ExpectRewritten(const std::vector<LineCase>& cases, const char* heading) {
+    SCOPED_TRACE(heading);
+    Workspace workspace;
+    workspace.Write(kTargets);
+    std::string page = "<title>Refs</title>\r\n<body>\r\n";
+    std::string entry = Lines({"Refs"});
+    for (const LineCase& line : cases) {
+        page += line.line + "\r\n";
+        entry += Lines({line.rewritten});
+    }
+    workspace.WriteFile("site/dir/refs.html", page);
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> entries = SplitEntries(workspace.Dictionary());
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [](const std::string& e) { return e.starts_with("Refs\r\n"); });
+    ASSERT_NE(found, entries.end());
+    std::vector<std::string> got = SplitLines(*found);
+    std::vector<std::string> want = SplitLines(entry + "</>\r\n");
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], want[i]) << "line " << i;
+}
+
+TEST(References, LocalPageLinksBecomeEntryLinksInPlace) {
+    ExpectRewritten(
+        {
+            {R"(<a href="t.html">t.html</a>)", R"(<a href="entry://T">t.html</a>)"},
+            {R"(<a href="t.html#sec" title="t.html">see t.html</a>)",
+             R"(<a href="entry://T#sec" title="t.html">see t.html</a>)"},
+            {R"(<a href="t.html?q=1#sec">x</a>)", R"(<a href="entry://T#sec">x</a>)"},
+            {R"(<a href="t.html?q=1">x</a>)", R"(<a href="entry://T">x</a>)"},
+            {R"(<a href="../p.html">x</a>)", R"(<a href="entry://P">x</a>)"},
+            {R"(<a href="..\p.html">x</a>)", R"(<a href="entry://P">x</a>)"},
+            {R"(<a href="./sub/../t.html">x</a>)", R"(<a href="entry://T">x</a>)"},
+            {R"(<a href="sub//s.html">x</a>)", R"(<a href="entry://S">x</a>)"},
+            {R"(<a href="../dir/./sub/s.html#end">x</a>)", R"(<a href="entry://S#end">x</a>)"},
+            {R"(<a href="..x.html">x</a>)", R"(<a href="entry://DotDotX">x</a>)"},
+            {R"(<a href="httpd.html">x</a>)", R"(<a href="entry://Httpd">x</a>)"},
+            {R"(<A HREF="t.html">x</A>)", R"(<A HREF="entry://T">x</A>)"},
+            {R"(<a data-href="t.html">x</a>)", R"(<a data-href="entry://T">x</a>)"},
+            {R"(<a href="q.html">q</a>)",
+             R"(<a href="entry://Say &quot;hi&quot; &amp; bye">q</a>)"},
+            {R"(<a href="missing.html#x">m</a>)", R"(<a href="entry://None#x">m</a>)"},
+            // Several on a line, each against its own text: a value inside another one is
+            // not touched there.
+            {R"(<a href="t.html">a</a> <a href="../dir/t.html">b</a> <a href="../p.html">c</a>)",
+             R"(<a href="entry://T">a</a> <a href="entry://T">b</a> <a href="entry://P">c</a>)"},
+            // A value without its closing quote ends the scan.
+            {R"(<a href="t.html">ok</a> <a href="t.html)",
+             R"(<a href="entry://T">ok</a> <a href="t.html)"},
+        },
+        "page links");
+}
+
+TEST(References, OtherLocalLinksBecomeBareFileNames) {
+    ExpectRewritten(
+        {
+            {R"(<a href="img/a.png">img/a.png</a>)", R"(<a href="a.png">img/a.png</a>)"},
+            {R"(<link href="../style.css?v=3#x" rel="stylesheet">)",
+             R"(<link href="style.css" rel="stylesheet">)"},
+            {R"(<a href="..\img\b.png">b</a>)", R"(<a href="b.png">b</a>)"},
+            {R"(<a href="sub/">folder</a>)", R"(<a href="sub/">folder</a>)"},
+            {R"(<a href="../img\">folder</a>)", R"(<a href="../img\">folder</a>)"},
+            {R"(<a href="?page=2">next</a>)", R"(<a href="?page=2">next</a>)"},
+        },
+        "other local links");
+}
+
+TEST(References, LinksOutOfTheTreeStayAsWritten) {
+    std::vector<LineCase> cases;
+    for (const char* value :
+         {"http://example.com/t.html", "HTTPS://example.com/", "mailto:ann@example.com",
+          "javascript:void(0)", "data:text/html,t.html", "C:/docs/t.html", "c:\\docs\\t.html",
+          "ftp://example.com/a.png", "#top", "#", "//host/t.html", "\\\\host\\share\\t.html", ""}) {
+        std::string line = "<a href=\"" + std::string(value) + "\">t.html</a>";
+        cases.push_back({line, line});
+    }
+    for (const char* line : {R"(<a href='t.html'>single</a>)", R"(<a href=t.html>bare</a>)",
+                             R"(<a href = "t.html">blanks</a>)", R"(<a href=")"}) {
+        cases.push_back({line, line});
+    }
+    ExpectRewritten(cases, "links out of the tree");
+}
+
+TEST(References, SourcesBecomeBareFileNames) {
+    ExpectRewritten(
+        {
+            {R"(<img src="img/a.png" alt="img/a.png">)", R"(<img src="a.png" alt="img/a.png">)"},
+            {R"(<img src="../img/b.png">)", R"(<img src="b.png">)"},
+            {R"(<img src="..\img\b.png">)", R"(<img src="b.png">)"},
+            {R"(<img src="/img/b.png">)", R"(<img src="b.png">)"},
+            {R"(<img src="./img/a.png?v=2">)", R"(<img src="a.png">)"},
+            {R"(<img src="img/a.png#frag">)", R"(<img src="a.png">)"},
+            {R"(<img SRC="IMG/A.PNG">)", R"(<img SRC="A.PNG">)"},
+            {R"(<img src="pics/http1.png">)", R"(<img src="http1.png">)"},
+            {R"(<img data-src="x/y.png" lowsrc="x/low.png">)",
+             R"(<img data-src="y.png" lowsrc="low.png">)"},
+            {R"(<img src="img/a.png"><img src="../img/b.png"><p>img/a.png</p>)",
+             R"(<img src="a.png"><img src="b.png"><p>img/a.png</p>)"},
+            {R"(<img src="img/a.png"> <img src="img/a.png)",
+             R"(<img src="a.png"> <img src="img/a.png)"},
+            // Values that stay.
+            {R"(<img src="data:image/png;base64,iVBOR/w0+KGgo=">)",
+             R"(<img src="data:image/png;base64,iVBOR/w0+KGgo=">)"},
+            {R"(<img src="https://example.com/a/b.png">)",
+             R"(<img src="https://example.com/a/b.png">)"},
+            {R"(<img src="HTTP://example.com/a/b.png">)",
+             R"(<img src="HTTP://example.com/a/b.png">)"},
+            {R"(<script src="//cdn.example.com/x/y.js"></script>)",
+             R"(<script src="//cdn.example.com/x/y.js"></script>)"},
+            {R"(<img src="blob:https://example.com/1-2">)",
+             R"(<img src="blob:https://example.com/1-2">)"},
+            {R"(<img src="../img/">)", R"(<img src="../img/">)"},
+            {R"(<img src="?v=1">)", R"(<img src="?v=1">)"},
+            {R"(<img src="">)", R"(<img src="">)"},
+            {R"(<img src='img/a.png'>)", R"(<img src='img/a.png'>)"},
+            {R"(<img srcset="img/a.png 2x">)", R"(<img srcset="img/a.png 2x">)"},
+        },
+        "sources");
+}
+
+TEST(References, ALineWithLinksAndSourcesGetsBothRewritten) {
+    ExpectRewritten(
+        {
+            {R"(<a href="t.html"><img src="img/a.png" alt="t.html"></a>)",
+             R"(<a href="entry://T"><img src="a.png" alt="t.html"></a>)"},
+            {R"(<img src="../img/b.png"><a href="../p.html#top">p</a>)",
+             R"(<img src="b.png"><a href="entry://P#top">p</a>)"},
+            {R"(<a href="http://x/"><img src="img/a.png"></a>)",
+             R"(<a href="http://x/"><img src="a.png"></a>)"},
+        },
+        "links and sources");
+}
+
+}  // namespace
+}  // namespace folion::e2e

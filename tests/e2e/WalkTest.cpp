@@ -1,0 +1,377 @@
+// The walk: which files become entries and which are copied, in which order, what is never
+// walked (the output, folder cycles, special files), and how every problem is reported.
+#include "tests/e2e/Fixture.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+namespace folion::e2e {
+namespace {
+
+TEST(Walk, PagesAreNamesEndingInHtmlOrHtmAllElseIsCopied) {
+    Workspace workspace;
+    std::vector<std::string> entries = WritePages(workspace, "site",
+                                                  {
+                                                      {"page.html", "", Entry({"page"})},
+                                                      {"PAGE2.HTM", "", Entry({"PAGE2"})},
+                                                      {"mixed.Html", "", Entry({"mixed"})},
+                                                      {"x.xhtml", "", Entry({"x"})},
+                                                      {"index.shtml", "", Entry({"index"})},
+                                                      {"html", "", Entry({"html"})},
+                                                  });
+    workspace.Write({
+        {"site/a.html.bak", "1"},
+        {"site/a.htmx", "2"},
+        {"site/a.ht", "3"},
+        {"site/readme", "4"},
+    });
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4));
+    ExpectEntries(workspace.Dictionary(), entries);
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
+                                         {"a.html.bak", "1"},
+                                         {"a.htmx", "2"},
+                                         {"a.ht", "3"},
+                                         {"readme", "4"},
+                                     }));
+}
+
+TEST(Walk, FoldersWhoseNameBeginsWithADotAreSkipped) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/.git/config.html", "<title>Hidden</title>"},
+        {"site/.cache/x.png", "x"},
+        {"site/.seen.html", "<title>Seen</title>"},
+        {"site/.seen.png", "y"},
+    });
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(workspace.Dictionary(), Entry({"Seen"}));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{".seen.png", "y"}}));
+}
+
+#ifndef _WIN32
+
+// The same tree gives the same output on every machine: each folder is listed by its names with
+// a-z taken as A-Z, ties by the exact names, and walked depth-first in that order.
+TEST(Walk, PosixListsEachFolderInTheFixedOrder) {
+    Workspace workspace;
+    for (const char* name : {"b.html", "A.html", "a.html", "Z.html", "[.html", "_x.html",
+                             "a.b.html", "ab.html", "l.html", "m/in.html", "m/In.html", "n.html"}) {
+        workspace.WriteFile(std::string("site/") + name, "");
+    }
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(workspace.Dictionary(), Entry({"a.b"}) + Entry({"A"}) + Entry({"a"}) + Entry({"ab"}) +
+                                          Entry({"b"}) + Entry({"l"}) + Entry({"In"}) +
+                                          Entry({"in"}) + Entry({"n"}) + Entry({"Z"}) +
+                                          Entry({"["}) + Entry({"_x"}));
+}
+
+// A name that is not UTF-8 reaches the file system unchanged, so such a file is converted or
+// copied like any other.
+TEST(Walk, NamesThatAreNotUtf8AreKeptByteForByte) {
+    Workspace workspace;
+    workspace.Write({{"site/index.html", "<title>Index</title>"}});
+    const fs::path site = workspace.Native("site");
+    std::ofstream(site / "caf\xE9.png", std::ios::binary) << "pic";
+    std::ofstream(site / "\xB0.html", std::ios::binary) << "<title>Degree</title>";
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"Index"}) + Entry({"Degree"}));
+    std::ifstream copied(workspace.Native("mdxData/data") / "caf\xE9.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "pic");
+}
+
+// The walk reaches the parent of the source through a folder link: the output root there is
+// never entered, on the first run (just created) or on a later one (full of output).
+TEST(Walk, TheOutputRootIsNeverWalked) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/index.html", "<title>Index</title>"},
+        {"outside.html", "<title>Outside</title>"},
+        {"note.txt", "note"},
+    });
+    fs::create_directory_symlink("..", workspace.Native("site/up"));
+    const std::string dictionary = Entry({"Index"}) + Entry({"Outside"});
+    const std::string cycle = "folion: 警告: 已跳过循环的文件夹链接：" +
+                              workspace.Shown("site/up/site") + "（指回 " +
+                              workspace.Shown("site") + "）\n";
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        CommandResult result = workspace.Convert("site");
+
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, cycle);
+        EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1, "跳过的循环链接 1 个。"));
+        EXPECT_EQ(workspace.Dictionary(), dictionary);
+        EXPECT_EQ(workspace.DataFiles(),
+                  (std::map<std::string, std::string>{{"note.txt", "note"}}));
+    }
+}
+
+// A folder link back to a folder on the current walk path is a cycle: skipped and reported.
+// A link to a folder elsewhere is walked, and a file reached twice that way is no collision.
+TEST(Walk, FolderLinkCyclesAreSkippedAndReported) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/a/p.html", "<title>P</title>"},
+        {"site/a/pic.gif", "gif"},
+    });
+    fs::create_directory_symlink("..", workspace.Native("site/a/back"));
+    fs::create_directory_symlink(".", workspace.Native("site/a/self"));
+    fs::create_directory_symlink("a", workspace.Native("site/b"));
+    auto cycle = [&](const char* link, const char* target) {
+        return "folion: 警告: 已跳过循环的文件夹链接：" + workspace.Shown(link) + "（指回 " +
+               workspace.Shown(target) + "）";
+    };
+
+    CommandResult result = workspace.Convert("site", {"-v"});
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(SplitLines(result.err),
+              (std::vector<std::string>{
+                  cycle("site/a/back", "site"),
+                  cycle("site/a/self", "site/a"),
+                  cycle("site/b/back", "site"),
+                  "folion: 警告: 词头重复：\"P\"：" + workspace.Shown("site/b/p.html") + " 与 " +
+                      workspace.Shown("site/a/p.html"),
+                  cycle("site/b/self", "site/b"),
+              }));
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 2, "跳过的循环链接 4 个；重复的词头 1 个。"));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"P"}) + Entry({"P"}));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.gif", "gif"}}));
+}
+
+// Opens the writing end of each FIFO once the deadline has passed, so that a run stuck opening
+// one for reading gets an end of file instead of hanging the tests.
+class FifoWatchdog {
+public:
+    FifoWatchdog(std::vector<fs::path> fifos, std::chrono::seconds deadline)
+        : m_fifos(std::move(fifos)), m_thread([this, deadline] { Watch(deadline); }) {}
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    ~FifoWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    void Watch(std::chrono::seconds deadline) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, deadline, [this] { return m_stopped; })) return;
+        m_fired = true;
+        while (
+            !m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; })) {
+            for (const fs::path& fifo : m_fifos) {
+                int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) close(fd);
+            }
+        }
+    }
+
+    std::vector<fs::path> m_fifos;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopped = false;
+    std::atomic<bool> m_fired = false;
+    std::thread m_thread;
+};
+
+// Only regular files are converted or copied; a link to a FIFO gives the title "None" without
+// waiting for a writer that never comes.
+TEST(Walk, SpecialFilesAreSkippedAndReportedAndNeverOpened) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/page.html",
+         "<title>Page</title>\r\n<body>\r\n<a href=\"fifo.html\">f</a>\r\n"
+         "<a href=\"link.html#x\">l</a>\r\n"},
+    });
+    ASSERT_EQ(mkfifo(workspace.Native("site/fifo.html").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(workspace.Native("site/pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", workspace.Native("site/link.html"));
+    auto skipped = [&](const char* path) {
+        return "folion: 警告: 已跳过不是普通文件的项目：" + workspace.Shown(path);
+    };
+    FifoWatchdog watchdog({workspace.Native("site/fifo.html"), workspace.Native("site/pipe")},
+                          std::chrono::seconds(10));
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_FALSE(watchdog.Fired()) << "the run opened a FIFO";
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(SplitLines(result.err),
+              (std::vector<std::string>{skipped("site/fifo.html"), skipped("site/link.html"),
+                                        skipped("site/pipe")}));
+    EXPECT_EQ(result.out,
+              Summary(workspace, 1, 1, 0,
+                      "跳过的特殊文件 3 个；指向不存在网页的链接 2 个。（用 -v 列出每一条）"));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"Page", "<a href=\"entry://None\">f</a>",
+                                             "<a href=\"entry://None#x\">l</a>"}));
+    EXPECT_EQ(workspace.DataFiles().size(), 0u);
+}
+
+// What could not be read, copied or listed is reported as it happens, counted, and makes the
+// exit status 1; the rest of the tree is still converted.
+TEST(Walk, InputThatCannotBeReadOrCopiedIsReportedWithExitStatusOne) {
+    Workspace workspace;
+    workspace.Write({{"site/ok.html", "<title>OK</title>"}, {"site/ok.png", "png"}});
+    fs::create_symlink("nowhere.html", workspace.Native("site/gone.html"));
+    fs::create_symlink("nowhere.png", workspace.Native("site/gone.png"));
+    fs::create_symlink("loop.css", workspace.Native("site/loop.css"));
+    const std::vector<std::string> errors = {
+        "folion: 错误: 无法读取网页：" + workspace.Shown("site/gone.html") +
+            "（文件或文件夹不存在）",
+        "folion: 错误: 无法复制文件：" + workspace.Shown("site/gone.png") +
+            "（文件或文件夹不存在）",
+        "folion: 错误: 无法复制文件：" + workspace.Shown("site/loop.css") + "（符号链接层数过多）",
+    };
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(SplitLines(result.err), errors);
+    EXPECT_EQ(result.out,
+              Summary(workspace, 1, 1, 1, "无法复制的文件 2 个；无法读取的网页 1 个。"));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"ok.png", "png"}}));
+
+    CommandResult quiet = workspace.Convert("site", {"-q"});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(SplitLines(quiet.err), errors) << "errors are shown even when quiet";
+    EXPECT_EQ(quiet.out, "");
+}
+
+// Taking rights away denies nothing to root, so this one needs an ordinary user.
+TEST(Walk, UnreadablePagesAndUnlistableFoldersAreReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads and lists whatever the rights say";
+    Workspace workspace;
+    workspace.Write({
+        {"site/ok.html", "<title>OK</title>"},
+        {"site/locked.html", "<title>Locked</title>"},
+        {"site/shut/inside.html", "<title>Inside</title>"},
+    });
+    fs::permissions(workspace.Native("site/locked.html"), fs::perms::none);
+    fs::permissions(workspace.Native("site/shut"), fs::perms::none);
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(
+        SplitLines(result.err),
+        (std::vector<std::string>{
+            "folion: 错误: 无法读取网页：" + workspace.Shown("site/locked.html") + "（拒绝访问）",
+            "folion: 错误: 无法列出文件夹：" + workspace.Shown("site/shut") + "（拒绝访问）",
+        }));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
+}
+
+#endif  // _WIN32
+
+// The data folder is flat: a later file of the same name replaces an earlier one, and names equal
+// but for letter case collide in the dictionary's resource store; both are reported.
+TEST(Walk, DataFolderNameCollisionsAreReported) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/a/pic.png", "one"},
+        {"site/a/x.css", "x1"},
+        {"site/b/PIC.png", "two"},
+        {"site/b/x.css", "x2"},
+        {"site/b/y.css", "y"},
+    });
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, Summary(workspace, 0, 0, 5, "数据文件名冲突 2 个。"));
+#ifndef _WIN32
+    auto collision = [&](const char* later, const char* earlier) {
+        return "folion: 警告: 数据文件夹中文件名相同（不分大小写）：" + workspace.Shown(later) +
+               " 取代了 " + workspace.Shown(earlier);
+    };
+    EXPECT_EQ(SplitLines(result.err), (std::vector<std::string>{
+                                          collision("site/b/PIC.png", "site/a/pic.png"),
+                                          collision("site/b/x.css", "site/a/x.css"),
+                                      }));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
+                                         {"PIC.png", "two"},
+                                         {"pic.png", "one"},
+                                         {"x.css", "x2"},
+                                         {"y.css", "y"},
+                                     }));
+#endif
+}
+
+// Missing links and colliding headwords can come by the thousand: counted always, listed only
+// with -v.
+TEST(Walk, MissingLinksAndHeadwordCollisionsAreListedOnlyWhenVerbose) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/a.html",
+         "<title>Same</title>\r\n<body>\r\n"
+         "<a href=\"nope.html\">x</a> <a href=\"b.html#s\">y</a>\r\n"
+         "<a href=\"gone/z.htm?q=1\">z</a>\r\n"},
+        {"site/b.html", "<title>Same</title>\r\n<title>Same</title>\r\n"},
+    });
+    const std::string problems = "指向不存在网页的链接 2 个；重复的词头 1 个。";
+
+    CommandResult plain = workspace.Convert("site");
+    CommandResult quiet = workspace.Convert("site", {"--quiet"});
+    CommandResult verbose = workspace.Convert("site", {"--verbose"});
+
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out, Summary(workspace, 2, 2, 0, problems + "（用 -v 列出每一条）"));
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out, Summary(workspace, 2, 2, 0, problems));
+#ifdef _WIN32
+    EXPECT_EQ(SplitLines(verbose.err).size(), 3u);
+#else
+    // Which page collides with which depends on the listing order.
+    std::string page = workspace.Shown("site/a.html");
+    EXPECT_EQ(
+        Sorted(SplitLines(verbose.err)),
+        Sorted({
+            "folion: 警告: 链接的网页不存在：" + page + " 中的 \"nope.html\"（" +
+                workspace.Shown("site/nope.html") + "）",
+            "folion: 警告: 链接的网页不存在：" + page + " 中的 \"gone/z.htm?q=1\"（" +
+                workspace.Shown("site/gone/z.htm") + "）",
+            "folion: 警告: 词头重复：\"Same\"：" + workspace.Shown("site/b.html") + " 与 " + page,
+        }));
+    EXPECT_EQ(workspace.Dictionary(),
+              Entry({"Same", "<a href=\"entry://None\">x</a> <a href=\"entry://Same#s\">y</a>",
+                     "<a href=\"entry://None\">z</a>"}) +
+                  Entry({"Same", "Same"}));
+#endif
+}
+
+}  // namespace
+}  // namespace folion::e2e
