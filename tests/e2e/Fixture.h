@@ -23,11 +23,13 @@
 #include <vector>
 
 #include "cli/Console.h"
+#include "tests/CurrentFolder.h"
 #include "text/WideText.h"
 
 namespace folion::e2e {
 
 namespace fs = std::filesystem;
+using test::CurrentFolder;
 
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
@@ -391,23 +393,6 @@ inline std::vector<std::string> WritePages(const Workspace& workspace, std::stri
     }
     return entries;
 }
-
-// Makes `folder` the current folder until the end of the scope, for relative typed paths.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    ~CurrentFolder() {
-        std::error_code ignored;
-        fs::current_path(m_previous, ignored);
-    }
-
-private:
-    fs::path m_previous;
-};
 
 // The summary that a run prints on standard output, for the tree "site" of `workspace`.
 inline std::string Summary(const Workspace& workspace, int pages, int entries, int copied,

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/CurrentFolder.h"
+
 namespace folion::test {
 
 namespace fs = std::filesystem;
@@ -96,23 +98,6 @@ public:
 private:
     fs::path m_native;
     std::u16string m_path;
-};
-
-// Makes `folder` the current folder until the end of the scope, for tests of relative paths.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    ~CurrentFolder() {
-        std::error_code ignored;
-        fs::current_path(m_previous, ignored);
-    }
-
-private:
-    fs::path m_previous;
 };
 
 }  // namespace folion::test
