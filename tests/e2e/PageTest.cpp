@@ -1,5 +1,9 @@
 // One page, one entry: headwords from the titles (or the file name), the body lines without
 // comments and empty lines, and a link to any page carrying exactly that page's first headword.
+#include <clocale>
+#include <map>
+
+#include "platform/platform.h"
 #include "tests/e2e/Fixture.h"
 
 namespace folion::e2e {
@@ -234,6 +238,32 @@ TEST(Page, LinksAgreeWithHeadwordsOnPagesWithOddBytes) {
 
     EXPECT_EQ(result.status, 0);
     ExpectEntries(workspace.Dictionary(), entries);
+}
+
+// A page without a mark is read in the system's code page: a GBK page reads as Chinese where
+// that is GBK (936), and as what its bytes mean elsewhere. The tests run under several locales.
+TEST(Page, PagesWithoutAMarkAreReadInTheSystemCodePage) {
+    const std::map<std::string, std::string> headwordByCodePage = {
+        {"936", "中文"},
+        {"GBK", "中文"},
+        {"1252", "\xC3\x96\xC3\x90\xC3\x8E\xC3\x84"},  // ÖÐÎÄ
+        {"UTF-8", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    std::string previousLocale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "");
+    auto expected = headwordByCodePage.find(platform::ansiCodePage().name);
+    if (expected == headwordByCodePage.end()) {
+        std::setlocale(LC_ALL, previousLocale.c_str());
+        GTEST_SKIP() << "no expectation for code page " << platform::ansiCodePage().name;
+    }
+    Workspace workspace;
+    workspace.WriteFile("site/gbk.html", "<title>\xD6\xD0\xCE\xC4</title>\r\n");
+
+    CommandResult result = workspace.Convert("site");
+    std::setlocale(LC_ALL, previousLocale.c_str());
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(workspace.Dictionary(), Entry({expected->second}));
 }
 
 }  // namespace
