@@ -1,0 +1,10 @@
+// The About box: the program's icon, name and version, and an OK button.
+#pragma once
+
+#include "app/framework/ModalDialog.h"
+
+class CAboutDlg : public framework::CModalDialog {
+public:
+    CAboutDlg();
+    ~CAboutDlg() override = default;
+};

@@ -1,0 +1,244 @@
+#include "app/FolionDlg.h"
+
+#include <exception>
+#include <new>
+#include <system_error>
+
+#include "app/AboutDlg.h"
+#include "convert/Messages.h"
+#include "res/resource.h"
+
+using folion::RunOutcome;
+using folion::RunResult;
+using folion::WideText;
+
+namespace {
+
+std::wstring ToWide(const WideText& text) {
+    return std::wstring(text.view().begin(), text.view().end());
+}
+
+WideText FromWide(const std::wstring& text) {
+    return WideText(std::u16string(text.begin(), text.end()));
+}
+
+std::int64_t ProblemCount(const RunResult& result) {
+    std::int64_t count = 0;
+    for (std::int64_t ofKind : result.problems)
+        count += ofKind;
+    return count;
+}
+
+// The counts by kind, then the first few problems by name: enough to find the files, without a
+// message box taller than the screen.
+WideText DescribeProblems(const RunResult& result, const CRunListener& listener) {
+    WideText text = u"问题：\n";
+    for (std::size_t kind = 0; kind < folion::kProblemKinds; ++kind) {
+        if (result.problems[kind] == 0) continue;
+        text.append((folion::DescribeProblemKind(static_cast<folion::ProblemKind>(kind)) + u" " +
+                     folion::DecimalText(result.problems[kind]) + u" 个\n")
+                        .view());
+    }
+    std::size_t named = 0;
+    text.append(u'\n');
+    for (const auto* lines : {&listener.LostInput(), &listener.Warnings()}) {
+        for (const WideText& line : *lines) {
+            if (named == CRunListener::kProblemsNamed) break;
+            text.append((line + u"\n").view());
+            ++named;
+        }
+    }
+    if (static_cast<std::int64_t>(named) < ProblemCount(result)) text.append(u"……\n");
+    return text;
+}
+
+WideText DescribeDone(const RunResult& result) {
+    const folion::ConversionProgress& done = result.progress;
+    return u"转换完成：网页 " + folion::DecimalText(done.pages) + u" 个，词条 " +
+           folion::DecimalText(done.entries) + u" 条，复制文件 " +
+           folion::DecimalText(done.filesCopied) + u" 个。\n";
+}
+
+}  // namespace
+
+const framework::MessageMap<CFolionDlg> CFolionDlg::kMessageMap = {
+    framework::OnMessage<&CFolionDlg::OnSysCommand>(WM_SYSCOMMAND),
+    framework::OnMessage<&CFolionDlg::OnPaint>(WM_PAINT),
+    framework::OnMessage<&CFolionDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
+    framework::OnCommand<&CFolionDlg::OnStartConversion>(IDOK, BN_CLICKED),
+    framework::OnMessage<&CFolionDlg::OnRunProgress>(kRunProgressMessage),
+    framework::OnMessage<&CFolionDlg::OnRunFinished>(kRunFinishedMessage),
+};
+
+CFolionDlg::CFolionDlg()
+    : CModalDialog(IDD_FOLION_DIALOG),
+      m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_run(m_listener) {}
+
+// Only reached with a run under way if the dialog failed in an unusual way: the run must not
+// outlive the objects it reports to.
+CFolionDlg::~CFolionDlg() {
+    m_listener.RequestStop();
+    WaitForRun();
+}
+
+bool CFolionDlg::OnMessage(const framework::Message& message, INT_PTR& answer) {
+    return kMessageMap.Dispatch(*this, message, answer);
+}
+
+void CFolionDlg::DoDataExchange(framework::CDataExchange& exchange) {
+    framework::BindControl(exchange, IDC_SOURCE_PATH, m_pathEdit);
+}
+
+bool CFolionDlg::OnInitDialog() {
+    CModalDialog::OnInitDialog();
+
+    HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE);
+    if (systemMenu != nullptr) {
+        wchar_t about[256] = {};
+        LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 256);
+        if (about[0] != L'\0') {
+            AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    m_caption = GetText();
+    return true;  // the focus goes to the first tab stop, the OK button
+}
+
+// The system keeps the low four bits of a system command for itself.
+bool CFolionDlg::OnSysCommand(WPARAM nID, LPARAM) {
+    if ((static_cast<UINT>(nID) & 0xFFF0) != IDM_ABOUTBOX) return false;
+    CAboutDlg about;
+    about.DoModal();
+    return true;
+}
+
+// Windows older than Vista draw a minimised dialog's client area themselves.
+bool CFolionDlg::OnPaint() {
+    if (!IsIconic()) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    int cxIcon = GetSystemMetrics(SM_CXICON);
+    int cyIcon = GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(m_hWnd, &rect);
+    int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &paint);
+    return true;
+}
+
+HCURSOR CFolionDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CFolionDlg::OnStartConversion() {
+    if (m_running) return;
+    HWND ok = GetDlgItem(IDOK);
+    // A disabled button cannot keep the focus, and Esc must still reach the dialog.
+    m_focusWasOnOK = GetFocus() == ok;
+    if (m_focusWasOnOK) {
+        SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_pathEdit.GetSafeHwnd()),
+                     TRUE);
+    }
+    EnableWindow(ok, FALSE);
+
+    WideText typed = FromWide(m_pathEdit.GetText());
+    m_typedPath = typed;
+    m_listener.Start(m_hWnd);
+    m_running = true;
+    try {
+        m_worker = std::thread([this, typed] {
+            RunResult result;
+            try {
+                result = m_run.Run(typed);
+            } catch (const std::bad_alloc&) {
+                result.outcome = RunOutcome::Failed;
+                result.outOfMemory = true;
+            } catch (const std::exception&) {
+                result.outcome = RunOutcome::Failed;
+            }
+            m_result = std::move(result);
+            m_listener.Finish();
+        });
+    } catch (const std::system_error&) {
+        m_running = false;
+        EnableWindow(ok, TRUE);
+        ShowMessage(L"无法开始转换：系统资源不足。");
+    }
+}
+
+void CFolionDlg::OnRunProgress(WPARAM files, LPARAM) {
+    if (!m_running || m_closing) return;
+    WideText count = folion::DecimalText(static_cast<long long>(files));
+    SetText(m_caption + L" - 已处理 " + ToWide(count) + L" 个文件");
+}
+
+void CFolionDlg::OnRunFinished(WPARAM, LPARAM) {
+    WaitForRun();
+    m_running = false;
+    SetText(m_caption);
+    if (m_closing) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    HWND ok = GetDlgItem(IDOK);
+    EnableWindow(ok, TRUE);
+    if (m_focusWasOnOK && GetFocus() == m_pathEdit.GetSafeHwnd())
+        SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
+    ShowOutcome(m_result);
+}
+
+// Esc or the close box: a run under way is stopped first (the run removes its unfinished output
+// and keeps the last good one), and the dialog ends once the worker has said it is done.
+void CFolionDlg::OnCancel() {
+    if (!m_running) {
+        CModalDialog::OnCancel();
+        return;
+    }
+    if (m_closing) return;
+    m_closing = true;
+    m_listener.RequestStop();
+    SetText(m_caption + L" - 正在停止……");
+}
+
+void CFolionDlg::WaitForRun() {
+    if (m_worker.joinable()) m_worker.join();
+}
+
+// One message at most for a run: why it could not run or did not finish, or, after a run that
+// met problems, what they were. A clean run needs none: the caption and the button say it ended.
+void CFolionDlg::ShowOutcome(const RunResult& result) const {
+    WideText text;
+    switch (result.outcome) {
+        case RunOutcome::Done:
+            if (ProblemCount(result) == 0) return;
+            text = DescribeDone(result) + u"\n" + DescribeProblems(result, m_listener);
+            break;
+        case RunOutcome::EmptyPath:
+            text = folion::kEnterSourcePath;
+            break;
+        case RunOutcome::SourceMissing:
+            text = folion::kSourceNotFound + m_typedPath;  // as typed, not as prepared
+            break;
+        case RunOutcome::OutputNotCreated:
+            text = folion::kCannotCreateOutput + (u"\n" + folion::ShownPath(result.errorPath)) +
+                   u"（" + folion::DescribeOsError(result.osError) + u"）";
+            break;
+        case RunOutcome::Failed:
+            text =
+                folion::DescribeFailure(result) + u"\n转换未完成，原有的 coverted.txt 保持不变。";
+            if (ProblemCount(result) > 0)
+                text = text + u"\n\n" + DescribeProblems(result, m_listener);
+            break;
+        case RunOutcome::Interrupted:
+            text = u"已中断，转换未完成，原有的 coverted.txt 保持不变。";
+            break;
+    }
+    ShowMessage(ToWide(text));
+}

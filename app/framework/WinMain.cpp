@@ -1,0 +1,9 @@
+// The program's entry point hands over to the application object at once.
+#include <windows.h>
+
+#include "app/framework/Application.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    framework::CApplication* application = framework::CApplication::Current();
+    return application != nullptr ? application->Run(instance) : 1;
+}
