@@ -47,7 +47,8 @@ WideText PrepareTypedPath(const WideText& typed) {
     WideText path = typed;
     path.slashesToBackslashes();
     WideText full(platform::fullPath(path.view()));
-    while (full.endsWith(u"\\") && !IsRoot(full)) full = full.leftOf(full.length() - 1);
+    while (full.endsWith(u"\\") && !IsRoot(full))
+        full = full.leftOf(full.length() - 1);
     return full;
 }
 
@@ -120,7 +121,8 @@ RunResult CConversionRun::Convert(const WideText& source) {
         WalkFolder(source);
         m_output.Flush();
         m_output.Close();
-        if (platform::OsError error = platform::renameFile(temporary.view(), result.outputFile.view())) {
+        if (platform::OsError error =
+                platform::renameFile(temporary.view(), result.outputFile.view())) {
             result.outcome = RunOutcome::Failed;
             result.errorPath = result.outputFile;
             result.osError = error;
