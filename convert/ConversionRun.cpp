@@ -74,8 +74,7 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
         result.sourceFolder = source;
         return result;
     }
-    m_walkPath = {info.identity};
-    m_walkPathNames = {source};
+    m_walkPath = {{info.identity, source}};
     result = Convert(source);
     result.progress = m_progress;
     result.problems = m_problems;
@@ -183,17 +182,15 @@ void CConversionRun::WalkSubfolder(const WideText& folder) {
     for (const platform::FileIdentity& output : m_outputFolders) {
         if (info.identity == output) return;
     }
-    for (std::size_t i = 0; i < m_walkPath.size(); ++i) {
-        if (m_walkPath[i] == info.identity) {
-            Report({ProblemKind::CycleSkipped, folder, m_walkPathNames[i]});
+    for (const WalkStep& step : m_walkPath) {
+        if (step.identity == info.identity) {
+            Report({ProblemKind::CycleSkipped, folder, step.folder});
             return;
         }
     }
-    m_walkPath.push_back(info.identity);
-    m_walkPathNames.push_back(folder);
+    m_walkPath.push_back({info.identity, folder});
     WalkFolder(folder);
     m_walkPath.pop_back();
-    m_walkPathNames.pop_back();
 }
 
 void CConversionRun::ConvertFile(const WideText& path) {

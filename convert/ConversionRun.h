@@ -66,9 +66,6 @@ public:
     // The first headword of the entry of the page at `path`; "None" when it cannot be opened.
     WideText LookupTitle(const WideText& path);
 
-    const WideText& TxtDir() const { return m_txtDir; }
-    const WideText& DataDir() const { return m_dataDir; }
-
 private:
     RunResult Convert(const WideText& source);
     void WalkSubfolder(const WideText& folder);
@@ -91,8 +88,12 @@ private:
     CStdioFileEx m_output;
 
     std::vector<platform::FileIdentity> m_outputFolders;
-    std::vector<platform::FileIdentity> m_walkPath;  // the folders from the source down
-    std::vector<WideText> m_walkPathNames;
+    // The folders from the source down to the one being walked.
+    struct WalkStep {
+        platform::FileIdentity identity;
+        WideText folder;
+    };
+    std::vector<WalkStep> m_walkPath;
     std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_titles;  // by page path
     std::unordered_map<WideText, WideText, WideTextHash> m_dataNames;  // lowered name -> file
     std::unordered_map<WideText, WideText, WideTextHash> m_headwords;  // headword -> page

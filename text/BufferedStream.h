@@ -20,7 +20,6 @@ public:
 
     // The byte offset in the file of the next byte to read or write.
     std::int64_t position() const;
-    bool atEnd() const { return m_atEnd; }
     platform::OsError error() const { return m_error; }
     void clearError() { m_error = 0; }
 

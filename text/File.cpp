@@ -38,8 +38,6 @@ void CFile::CloseHandle() {
 
 bool CFile::Open(const WideText& path, unsigned flags) { return OpenHandle(path, flags); }
 
-std::uint64_t CFile::GetPosition() const { return 0; }
-
 std::uint64_t CFile::GetLength() const {
     std::int64_t size = 0;
     if (platform::OsError error = platform::fileSize(m_hFile, size))

@@ -29,7 +29,6 @@ public:
 
     // False when the file cannot be opened; error() then tells why.
     virtual bool Open(const WideText& path, unsigned flags);
-    virtual std::uint64_t GetPosition() const;
     virtual std::uint64_t GetLength() const;
     virtual unsigned Read(void* buffer, unsigned count);
     virtual void Write(const void* buffer, unsigned count);
@@ -58,7 +57,8 @@ public:
 
     // Binary stream with typeBinary, text stream otherwise.
     bool Open(const WideText& path, unsigned flags) override;
-    std::uint64_t GetPosition() const override;
+    // The stream's read or write position, in bytes.
+    std::uint64_t GetPosition() const;
     std::uint64_t GetLength() const override;
     unsigned Read(void* buffer, unsigned count) override;
     void Write(const void* buffer, unsigned count) override;

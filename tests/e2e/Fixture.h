@@ -16,14 +16,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/Console.h"
-#include "tests/CurrentFolder.h"
+#include "tests/TestFolders.h"
 #include "text/WideText.h"
 
 namespace folion::e2e {
@@ -266,20 +265,7 @@ using Tree = std::vector<std::pair<std::string, std::string>>;  // relative path
 
 class Workspace {
 public:
-    Workspace() {
-#ifdef _WIN32
-        fs::path base = fs::absolute(fs::temp_directory_path());
-#else
-        // Resolved, because a relative typed path is made absolute against the resolved current
-        // folder.
-        fs::path base = fs::canonical(fs::temp_directory_path());
-#endif
-        std::random_device random;
-        std::uniform_int_distribution<unsigned> digits(0, 0xFFFFF);
-        do {
-            m_root = base / ("folion-e2e-" + std::to_string(digits(random)));
-        } while (!fs::create_directory(m_root));
-    }
+    Workspace() : m_root(test::MakeTempFolder("folion-e2e-")) {}
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
     ~Workspace() {

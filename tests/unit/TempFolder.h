@@ -9,15 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 
-#include "tests/CurrentFolder.h"
+#include "tests/TestFolders.h"
 
 namespace folion::test {
 
@@ -41,24 +39,7 @@ inline std::u16string windowsPath(const fs::path& native) {
 
 class TempFolder {
 public:
-    TempFolder() {
-#ifdef _WIN32
-        // canonical() would give a "\\?\" path, which is not how users type paths.
-        fs::path base = fs::absolute(fs::temp_directory_path());
-#else
-        // The OS hands back the resolved current folder, so the base must be resolved as well
-        // for full paths to compare equal.
-        fs::path base = fs::canonical(fs::temp_directory_path());
-#endif
-        std::random_device random;
-        std::uniform_int_distribution<unsigned> digits(0, 0xFFFFF);
-        do {
-            char name[32];
-            std::snprintf(name, sizeof name, "folion-test-%05x", digits(random));
-            m_native = base / name;
-        } while (!fs::create_directory(m_native));
-        m_path = windowsPath(m_native);
-    }
+    TempFolder() : m_native(MakeTempFolder("folion-test-")), m_path(windowsPath(m_native)) {}
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder() {

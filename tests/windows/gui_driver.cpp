@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/windows/MenuItems.h"
+
 namespace {
 
 // ---- Reporting ---------------------------------------------------------------------------------
@@ -632,12 +634,6 @@ void CheckResources(const std::wstring& exe) {
 
 // ---- The system menu ---------------------------------------------------------------------------
 
-struct MenuItem {
-    UINT type;
-    UINT id;
-    std::wstring text;
-};
-
 // What the driver reads from inside Folion's process: the system menu and the dialog's icons.
 struct InsideView {
     bool menuRead = false;
@@ -667,7 +663,7 @@ void ParseProbeReport(const std::wstring& report, InsideView& view) {
             continue;
         }
         view.menu.push_back({static_cast<UINT>(wcstoul(first.c_str(), nullptr, 10)),
-                             static_cast<UINT>(wcstoul(second.c_str(), nullptr, 10)), third});
+                             static_cast<UINT>(wcstoul(second.c_str(), nullptr, 10)), third, true});
     }
 }
 
@@ -678,16 +674,7 @@ InsideView ReadInside(const App& app, const std::wstring& probeDll) {
     InsideView view;
     if (HMENU menu = GetSystemMenu(app.dialog, FALSE)) {
         Note(L"GetSystemMenu answered across processes");
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-            wchar_t text[256] = {};
-            MENUITEMINFOW item = {};
-            item.cbSize = sizeof item;
-            item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-            item.dwTypeData = text;
-            item.cch = 255;
-            GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
-            view.menu.push_back({item.fType, item.wID, text});
-        }
+        view.menu = ReadMenuItems(menu);
         view.menuRead = true;
         view.bigIcon = static_cast<ULONG_PTR>(Send(app.dialog, WM_GETICON, ICON_BIG, 0));
         view.smallIcon = static_cast<ULONG_PTR>(Send(app.dialog, WM_GETICON, ICON_SMALL, 0));

@@ -11,25 +11,20 @@
 
 #include <string>
 
+#include "tests/windows/MenuItems.h"
+
 namespace {
 
 std::wstring DescribeMenu(HMENU menu) {
     if (menu == nullptr) return L"no menu\n";
     std::wstring report;
-    int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[256] = {};
-        MENUITEMINFOW item = {};
-        item.cbSize = sizeof item;
-        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-        item.dwTypeData = text;
-        item.cch = 255;
-        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item)) {
+    for (const MenuItem& item : ReadMenuItems(menu)) {
+        if (!item.read) {
             report += L"?\t?\t?\n";
             continue;
         }
-        report +=
-            std::to_wstring(item.fType) + L"\t" + std::to_wstring(item.wID) + L"\t" + text + L"\n";
+        report += std::to_wstring(item.type) + L"\t" + std::to_wstring(item.id) + L"\t" +
+                  item.text + L"\n";
     }
     return report;
 }
