@@ -230,6 +230,9 @@ void CFolionDlg::ShowOutcome(const RunResult& result) const {
             text = folion::kCannotCreateOutput + (u"\n" + folion::ShownPath(result.errorPath)) +
                    u"（" + folion::DescribeOsError(result.osError) + u"）";
             break;
+        case RunOutcome::SourceNotListed:
+            text = folion::DescribeFailure(result) + u"\n原有的 coverted.txt 保持不变。";
+            break;
         case RunOutcome::Failed:
             text =
                 folion::DescribeFailure(result) + u"\n转换未完成，原有的 coverted.txt 保持不变。";

@@ -8,12 +8,14 @@ namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-// Missing links and colliding headwords can come by the thousand: only listed on request.
-bool IsListedOnlyWhenVerbose(ProblemKind kind) {
-    return kind == ProblemKind::MissingLink || kind == ProblemKind::HeadwordCollision;
-}
-
 }  // namespace
+
+// Links, renamed data files and colliding headwords can come by the thousand: only listed on
+// request.
+bool IsListedOnlyWhenVerbose(ProblemKind kind) {
+    return kind == ProblemKind::MissingLink || kind == ProblemKind::OutsideLink ||
+           kind == ProblemKind::DataFileRenamed || kind == ProblemKind::HeadwordCollision;
+}
 
 void PrintError(Console& console, const WideText& text) {
     console.Write(platform::Stream::Err, u"folion: 错误: " + text + u"\n");
@@ -33,9 +35,9 @@ void ConsoleReporter::OnProgress(const ConversionProgress& progress) {
     auto now = std::chrono::steady_clock::now();
     if (now - m_lastProgress < kProgressInterval) return;
     m_lastProgress = now;
-    WideText line = u"已处理文件 " + DecimalText(progress.files) + u" 个（网页 " +
-                    DecimalText(progress.pages) + u" 个，复制 " +
-                    DecimalText(progress.filesCopied) + u" 个），文件夹 " +
+    WideText line = u"已处理文件 " + DecimalText(progress.files) + u"/" +
+                    DecimalText(progress.totalFiles) + u" 个（网页 " + DecimalText(progress.pages) +
+                    u" 个，复制 " + DecimalText(progress.filesCopied) + u" 个），文件夹 " +
                     DecimalText(progress.folders) + u" 个";
     // Chinese characters take two columns: pad over what the last line showed.
     std::int32_t width = line.length() * 2;

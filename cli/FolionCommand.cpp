@@ -110,8 +110,11 @@ void PrintSummary(Console& console, const RunResult& result, bool verbose) {
     }
     if (!problems.isEmpty()) {
         summary.append((u"问题：" + problems + u"。").view());
-        bool unlisted = result.problems[std::size_t(ProblemKind::MissingLink)] > 0 ||
-                        result.problems[std::size_t(ProblemKind::HeadwordCollision)] > 0;
+        bool unlisted = false;
+        for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
+            unlisted = unlisted || (result.problems[kind] > 0 &&
+                                    IsListedOnlyWhenVerbose(static_cast<ProblemKind>(kind)));
+        }
         if (unlisted && !verbose) summary.append(u"（用 -v 列出每一条）");
         summary.append(u"\n");
     }
@@ -134,6 +137,9 @@ int ReportOutcome(Console& console, const WideText& typedPath, const RunResult& 
             return kCannotRun;
         case RunOutcome::OutputNotCreated:
             PrintError(console, DescribeFailure(result));
+            return kCannotRun;
+        case RunOutcome::SourceNotListed:
+            PrintError(console, DescribeFailure(result) + u"。原有的 coverted.txt 保持不变。");
             return kCannotRun;
         case RunOutcome::Failed:
             PrintError(console,

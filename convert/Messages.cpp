@@ -65,10 +65,13 @@ WideText DescribeProblem(const Problem& problem) {
             return u"已跳过不是普通文件的项目：" + path;
         case ProblemKind::CycleSkipped:
             return u"已跳过循环的文件夹链接：" + path + u"（指回 " + other + u"）";
-        case ProblemKind::NameCollision:
-            return u"数据文件夹中文件名相同（不分大小写）：" + path + u" 取代了 " + other;
+        case ProblemKind::DataFileRenamed:
+            return u"数据文件夹中已有同名的不同文件，改名为 \"" + problem.detail + u"\"：" + path;
         case ProblemKind::MissingLink:
             return u"链接的网页不存在：" + path + u" 中的 \"" + problem.other + u"\"（" +
+                   ShownPath(problem.detail) + u"）";
+        case ProblemKind::OutsideLink:
+            return u"链接的网页不在词典中：" + path + u" 中的 \"" + problem.other + u"\"（" +
                    ShownPath(problem.detail) + u"）";
         case ProblemKind::HeadwordCollision:
             return u"词头重复：\"" + problem.detail + u"\"：" + path + u" 与 " + other;
@@ -88,10 +91,12 @@ WideText DescribeProblemKind(ProblemKind kind) {
             return u"跳过的特殊文件";
         case ProblemKind::CycleSkipped:
             return u"跳过的循环链接";
-        case ProblemKind::NameCollision:
-            return u"数据文件名冲突";
+        case ProblemKind::DataFileRenamed:
+            return u"改名的数据文件";
         case ProblemKind::MissingLink:
             return u"指向不存在网页的链接";
+        case ProblemKind::OutsideLink:
+            return u"指向词典之外网页的链接";
         case ProblemKind::HeadwordCollision:
             return u"重复的词头";
     }
@@ -103,6 +108,8 @@ WideText DescribeFailure(const RunResult& result) {
     switch (result.outcome) {
         case RunOutcome::OutputNotCreated:
             return WithCause(kCannotCreateOutput + (u" " + path), result.osError);
+        case RunOutcome::SourceNotListed:
+            return WithCause(u"无法列出源文件夹：" + path, result.osError);
         case RunOutcome::Failed:
             if (result.outOfMemory) return u"内存不足，转换已停止。";
             if (result.errorCause == CFileException::genericException)

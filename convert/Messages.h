@@ -18,7 +18,7 @@ WideText DescribeOsError(platform::OsError error);
 WideText DescribeProblem(const Problem& problem);
 // The name of a kind of problem for a summary, such as "无法复制的文件".
 WideText DescribeProblemKind(ProblemKind kind);
-// Why a run that did not finish stopped: for OutputNotCreated and Failed.
+// Why a run that did not finish stopped: for OutputNotCreated, SourceNotListed and Failed.
 WideText DescribeFailure(const RunResult& result);
 // A number in decimal digits.
 WideText DecimalText(long long value);

@@ -33,7 +33,8 @@ void CConversionRun::ConvertPage(const WideText& path) {
             // without a title gets one before its first content line.
             if (head.bodyStarts) {
                 inBody = true;
-                if (!hasHeadword) WriteHeadword(FallbackHeadword(path), path);
+                if (!hasHeadword)
+                    WriteHeadword(FallbackHeadword(path, m_options.pageCodePage), path);
                 hasHeadword = true;
             }
             continue;
@@ -53,7 +54,7 @@ void CConversionRun::ConvertPage(const WideText& path) {
         }
     }
     reader.Close();
-    if (!hasHeadword) WriteHeadword(FallbackHeadword(path), path);
+    if (!hasHeadword) WriteHeadword(FallbackHeadword(path, m_options.pageCodePage), path);
     WriteLine(u"</>");
     ++m_progress.entries;
 }
