@@ -103,6 +103,63 @@ TEST(Walk, NamesThatAreNotUtf8AreKeptByteForByte) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "pic");
 }
 
+// Where a file name becomes text (a page's headword when it has no title), a name that is not
+// UTF-8 is read in the code page of pages that declare nothing, when that reads it whole, else
+// each byte that is not UTF-8 is U+FFFD: the output never holds a lone surrogate. The copy in
+// the data folder keeps the file's own name bytes.
+TEST(Walk, NamesThatAreNotUtf8BecomeTextInTheFallbackCodePage) {
+    struct Case {
+        const char* encoding;
+        std::string gbkName;   // B0 A1: "啊" in GBK, not UTF-8
+        std::string cafeName;  // E9 2E: "é." in windows-1252, neither GBK nor UTF-8
+    };
+    for (const Case& test : {
+             Case{"GBK", "啊", "caf\uFFFD"},
+             Case{"windows-1252", "°¡", "café"},
+             Case{"UTF-8", "\uFFFD\uFFFD", "caf\uFFFD"},
+         }) {
+        SCOPED_TRACE(test.encoding);
+        Workspace workspace;
+        workspace.Write({{"site/index.html", "<title>Index</title>"}});
+        const fs::path site = workspace.Native("site");
+        std::ofstream(site / "\xB0\xA1.html", std::ios::binary) << "<body>\n<p>a</p>\n";
+        std::ofstream(site / "caf\xE9.html", std::ios::binary) << "";
+        std::ofstream(site / "\xB0\xA1.png", std::ios::binary) << "pic";
+
+        CommandResult result = workspace.Convert("site", {"--encoding", test.encoding});
+
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(workspace.Dictionary(),
+                  Entry({test.cafeName}) + Entry({"Index"}) + Entry({test.gbkName, "<p>a</p>"}));
+        std::ifstream copied(workspace.Native("mdxData/data") / "\xB0\xA1.png", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "pic");
+    }
+}
+
+// A "\" inside a POSIX file name is a character of the name, not a folder separator: the file
+// is read and copied under its own name, and its text form is U+F05C.
+TEST(Walk, ABackslashInANameIsNoSeparator) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/x\\y.html", "<body>\n<p>backslash</p>\n"},
+        {"site/x/y.html", "<title>Wrong</title>\n"},
+        {"site/a\\b.png", "backslash"},
+        {"site/a/b.png", "wrong"},
+    });
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 2));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"Wrong"}) + Entry({"x\uF05Cy", "<p>backslash</p>"}));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
+                                         {"a\\b.png", "backslash"},
+                                         {"b.png", "wrong"},
+                                     }));
+}
+
 // The walk reaches the parent of the source through a folder link: the output root there is
 // never entered, on the first run (just created) or on a later one (full of output).
 TEST(Walk, TheOutputRootIsNeverWalked) {
