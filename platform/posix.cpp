@@ -541,7 +541,17 @@ bool decodeWholly(const CodePage& codePage, std::string_view bytes, std::u16stri
 }  // namespace
 
 std::u16string nameAsText(std::u16string_view name, const CodePage& fallback) {
-    if (std::none_of(name.begin(), name.end(), isEscapedByte)) return std::u16string(name);
+    // The escaped bytes are the units U+DC80..U+DCFF that are not the second half of a pair.
+    std::vector<std::size_t> escaped;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (unicode::isHighSurrogate(name[i]) && i + 1 < name.size() &&
+            unicode::isLowSurrogate(name[i + 1])) {
+            ++i;
+        } else if (isEscapedByte(name[i])) {
+            escaped.push_back(i);
+        }
+    }
+    if (escaped.empty()) return std::u16string(name);
     std::u16string text;
     if (decodeWholly(fallback, toFileSystemPath(name), text)) {
         // The name's own "\\" is no separator, in the text as in the program.
@@ -549,7 +559,8 @@ std::u16string nameAsText(std::u16string_view name, const CodePage& fallback) {
         return text;
     }
     text = name;
-    std::replace_if(text.begin(), text.end(), isEscapedByte, unicode::kReplacement);
+    for (std::size_t i : escaped)
+        text[i] = unicode::kReplacement;
     return text;
 }
 

@@ -208,6 +208,11 @@ TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
     CommandResult result = workspace.Convert("site", {"-v"});
 
     EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4,
+                                  "改名的数据文件 1 个；指向不存在网页的链接 1 个；"
+                                  "指向词典之外网页的链接 2 个。"));
+#ifndef _WIN32
+    // Which x.png keeps its name depends on the order in which the file system lists.
     std::string page = workspace.Shown("site/library/os.html");
     EXPECT_EQ(Sorted(SplitLines(result.err)),
               Sorted({
@@ -220,9 +225,6 @@ TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
                   "folion: 警告: 数据文件夹中已有同名的不同文件，改名为 \"x~2.png\"：" +
                       workspace.Shown("site/x.png"),
               }));
-    EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4,
-                                  "改名的数据文件 1 个；指向不存在网页的链接 1 个；"
-                                  "指向词典之外网页的链接 2 个。"));
     std::vector<std::string> entries = SplitEntries(workspace.Dictionary());
     auto os = std::find_if(entries.begin(), entries.end(),
                            [](const std::string& e) { return e.starts_with("os — "); });
@@ -250,6 +252,7 @@ TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
                                          {"x.png", "library x"},
                                          {"x~2.png", "root x"},
                                      }));
+#endif
 }
 
 }  // namespace
