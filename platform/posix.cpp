@@ -63,25 +63,28 @@ std::u16string fromFileSystemBytes(std::string_view bytes) {
     return text;
 }
 
-// A name, or a path with "/" separators, from the file system: a "\\" in it becomes U+F05C. A
-// name that holds U+F05C itself keeps it as three escaped bytes, so that it comes back unchanged.
-std::u16string fromFileSystemName(std::string_view bytes) {
-    std::u16string name = fromFileSystemBytes(bytes);
-    if (name.find(kBackslashInName) != std::u16string::npos) {
-        std::string encoded;
-        std::size_t i = 0;
-        unicode::appendUtf8(std::u16string_view(&kBackslashInName, 1), i, encoded);
-        std::u16string kept;
-        for (char16_t unit : name) {
-            if (unit != kBackslashInName) {
-                kept += unit;
-                continue;
-            }
-            for (char byte : encoded)
-                kept += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(byte));
+// Keeps a U+F05C that the bytes hold themselves as its three escaped bytes: inside the program
+// U+F05C stands for a "\\" of a name, and the bytes must come back unchanged.
+std::u16string keepingNameMarker(std::u16string text) {
+    if (text.find(kBackslashInName) == std::u16string::npos) return text;
+    std::string encoded;
+    std::size_t i = 0;
+    unicode::appendUtf8(std::u16string_view(&kBackslashInName, 1), i, encoded);
+    std::u16string kept;
+    for (char16_t unit : text) {
+        if (unit != kBackslashInName) {
+            kept += unit;
+            continue;
         }
-        name.swap(kept);
+        for (char byte : encoded)
+            kept += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(byte));
     }
+    return kept;
+}
+
+// A name, or a path with "/" separators, from the file system: a "\\" in it becomes U+F05C.
+std::u16string fromFileSystemName(std::string_view bytes) {
+    std::u16string name = keepingNameMarker(fromFileSystemBytes(bytes));
     std::replace(name.begin(), name.end(), u'\\', kBackslashInName);
     return name;
 }
@@ -569,7 +572,8 @@ std::u16string nameAsText(std::u16string_view name, const CodePage& fallback) {
 std::vector<std::u16string> commandLineArguments(int argc, char** argv) {
     std::vector<std::u16string> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.push_back(fromFileSystemBytes(argv[i]));
+        // A "\\" in a typed path separates folders, as on Windows.
+        arguments.push_back(keepingNameMarker(fromFileSystemBytes(argv[i])));
     return arguments;
 }
 
