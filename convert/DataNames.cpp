@@ -67,6 +67,32 @@ bool SameContents(platform::FileHandle a, platform::FileHandle b) {
     }
 }
 
+// The size and an FNV-1a hash of the file's bytes, once.
+void Know(const WideText& path, DataNames::Digest& digest) {
+    if (digest.isKnown) return;
+    digest.isKnown = true;
+    platform::FileHandle file = platform::kNoFile;
+    if (platform::openFile(path.view(), platform::OpenMode::Read, file) != 0) return;
+    constexpr std::size_t kChunk = 1 << 16;
+    std::vector<char> buffer(kChunk);
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    std::int64_t size = 0;
+    bool readable = true;
+    for (;;) {
+        std::size_t got = 0;
+        if (ReadFull(file, buffer.data(), kChunk, got) != 0) {
+            readable = false;
+            break;
+        }
+        for (std::size_t i = 0; i < got; ++i)
+            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001B3ULL;
+        size += static_cast<std::int64_t>(got);
+        if (got < kChunk) break;
+    }
+    platform::closeFile(file);
+    digest = {true, readable, size, hash};
+}
+
 }  // namespace
 
 WideText FoldedName(const WideText& name) {
@@ -108,14 +134,20 @@ bool SameBytes(const WideText& a, const WideText& b) {
 }
 
 DataNames::Assigned DataNames::Assign(const WideText& path, const WideText& name) {
+    Digest digest;
     for (std::int32_t number = 1;; ++number) {
         WideText candidate = number == 1 ? name : NumberedName(name, number);
-        auto [holder, isNew] =
-            m_holders.try_emplace(FoldedName(candidate), Holder{path, candidate});
+        auto [found, isNew] =
+            m_holders.try_emplace(FoldedName(candidate), Holder{path, candidate, digest});
         if (isNew) return {candidate, false, number > 1};
         // Only files whose names collide can share: the same bytes under another name keep
         // their own name.
-        if (SameBytes(holder->second.path, path)) return {holder->second.name, true, number > 1};
+        Holder& holder = found->second;
+        Know(holder.path, holder.digest);
+        Know(path, digest);
+        if (holder.digest.isReadable && digest.isReadable && holder.digest.size == digest.size &&
+            holder.digest.hash == digest.hash && SameBytes(holder.path, path))
+            return {holder.name, true, number > 1};
     }
 }
 

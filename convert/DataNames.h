@@ -36,10 +36,20 @@ public:
     // The first of `name`, its numbered forms, that no file holds: for a temporary file.
     WideText Unheld(const WideText& name) const;
 
+    // What a file's bytes come to: files whose digests differ differ, so a name held by many
+    // files costs one reading of each, not one comparison of every pair.
+    struct Digest {
+        bool isKnown = false;
+        bool isReadable = false;
+        std::int64_t size = 0;
+        std::uint64_t hash = 0;
+    };
+
 private:
     struct Holder {
         WideText path;
         WideText name;  // as the holder spells it
+        Digest digest;
     };
     std::unordered_map<WideText, Holder, WideTextHash> m_holders;  // by folded name
 };

@@ -14,14 +14,17 @@ WideText JoinPath(const WideText& folder, const WideText& name) {
 
 void SourceTree::Clear() {
     m_folders.clear();
+    m_folderIndex.clear();
     m_files.clear();
     m_byPath.clear();
     m_byIdentity.reset();
 }
 
 std::int32_t SourceTree::AddFolder(const WideText& path) {
+    auto index = static_cast<std::int32_t>(m_folders.size());
     m_folders.push_back(path);
-    return static_cast<std::int32_t>(m_folders.size() - 1);
+    m_folderIndex.try_emplace(path, index);
+    return index;
 }
 
 void SourceTree::AddFile(std::int32_t folder, const WideText& name, platform::FileKind kind) {
@@ -30,8 +33,8 @@ void SourceTree::AddFile(std::int32_t folder, const WideText& name, platform::Fi
     file.name = name;
     file.kind = kind;
     file.isPage = NamesPage(name);
-    m_byPath.emplace(JoinPath(m_folders[static_cast<std::size_t>(folder)], name), m_files.size());
     m_files.push_back(std::move(file));
+    m_byPath.emplace(FileKey{folder, m_files.back().name.view()}, m_files.size() - 1);
 }
 
 WideText SourceTree::PathOf(const File& file) const {
@@ -39,8 +42,14 @@ WideText SourceTree::PathOf(const File& file) const {
 }
 
 const SourceTree::File* SourceTree::Find(const WideText& path) {
-    auto listed = m_byPath.find(path);
-    if (listed != m_byPath.end()) return &m_files[listed->second];
+    // The folder as the walk wrote it: a root keeps its backslash ("C:\\", "\\").
+    std::int32_t slash = path.lastIndexOf(u'\\');
+    auto folder = m_folderIndex.find(path.leftOf(slash));
+    if (folder == m_folderIndex.end()) folder = m_folderIndex.find(path.leftOf(slash + 1));
+    if (folder != m_folderIndex.end()) {
+        auto listed = m_byPath.find(FileKey{folder->second, path.view().substr(slash + 1)});
+        if (listed != m_byPath.end()) return &m_files[listed->second];
+    }
     platform::FileInfo info;
     if (platform::fileInfo(path.view(), info) != 0) return nullptr;
     if (!m_byIdentity) {

@@ -3,7 +3,9 @@
 // points at it, and a link can tell a page of the dictionary from one outside it.
 #pragma once
 
+#include <deque>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,9 +48,24 @@ public:
     const File* Find(const WideText& path);
 
 private:
+    // A file by its folder and its name, without a copy of its path: a tree of many files
+    // costs little more than their names.
+    struct FileKey {
+        std::int32_t folder;
+        std::u16string_view name;  // the file's own, which a deque never moves
+        bool operator==(const FileKey&) const = default;
+    };
+    struct FileKeyHash {
+        std::size_t operator()(const FileKey& key) const noexcept {
+            return std::hash<std::u16string_view>()(key.name) * 31 +
+                   static_cast<std::size_t>(key.folder);
+        }
+    };
+
     std::vector<WideText> m_folders;
-    std::vector<File> m_files;
-    std::unordered_map<WideText, std::size_t, WideTextHash> m_byPath;
+    std::unordered_map<WideText, std::int32_t, WideTextHash> m_folderIndex;
+    std::deque<File> m_files;
+    std::unordered_map<FileKey, std::size_t, FileKeyHash> m_byPath;
     // Built on first need: most links name their file exactly as the walk lists it.
     std::optional<std::unordered_map<platform::FileIdentity, std::size_t, FileIdentityHash>>
         m_byIdentity;
