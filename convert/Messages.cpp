@@ -114,4 +114,48 @@ WideText DescribeFailure(const RunResult& result) {
     }
 }
 
+WideText DescribeFilesDone(long long done, long long total) {
+    if (total <= 0) return u"已处理 " + DecimalText(done) + u" 个文件";
+    return u"已处理 " + DecimalText(done) + u" / " + DecimalText(total) + u" 个文件";
+}
+
+WideText DescribeRunSummary(const RunResult& result) {
+    const ConversionProgress& done = result.progress;
+    WideText summary = u"转换完成：网页 " + DecimalText(done.pages) + u" 个，词条 " +
+                       DecimalText(done.entries) + u" 条，复制文件 " +
+                       DecimalText(done.filesCopied) + u" 个。";
+    WideText problems;
+    for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
+        if (result.problems[kind] == 0) continue;
+        if (!problems.isEmpty()) problems.append(u"；");
+        problems.append((DescribeProblemKind(static_cast<ProblemKind>(kind)) + u" " +
+                         DecimalText(result.problems[kind]) + u" 个")
+                            .view());
+    }
+    if (!problems.isEmpty()) summary.append((u"问题：" + problems + u"。").view());
+    return summary;
+}
+
+WideText DescribeProblemListHeading(long long count) {
+    return u"问题列表（" + DecimalText(count) + u" 条）";
+}
+
+WideText DescribeRunOutcome(const RunResult& result, const WideText& typedPath) {
+    switch (result.outcome) {
+        case RunOutcome::EmptyPath:
+            return kEnterSourcePath;
+        case RunOutcome::SourceMissing:
+            return kSourceNotFound + typedPath;
+        case RunOutcome::OutputNotCreated:
+            return DescribeFailure(result);
+        case RunOutcome::Failed:
+            return DescribeFailure(result) + u"。" + kRunNotFinished;
+        case RunOutcome::Interrupted:
+            return kRunInterrupted;
+        case RunOutcome::Done:
+            break;
+    }
+    return DescribeRunSummary(result);
+}
+
 }  // namespace folion
