@@ -100,15 +100,23 @@ CFolionWindow::CFolionWindow(QWidget* parent) : QDialog(parent) {
     layout->addStretch();
     layout->addLayout(buttonRow);
 
-    connect(&m_worker, &CRunWorker::Progress, this, &CFolionWindow::OnRunProgress);
-    connect(&m_worker, &CRunWorker::Finished, this, &CFolionWindow::OnRunFinished);
+    m_worker = new CRunWorker(this);
+    m_worker->setObjectName(QStringLiteral("runWorker"));
+    connect(m_worker, &CRunWorker::Progress, this, &CFolionWindow::OnRunProgress);
+    connect(m_worker, &CRunWorker::Finished, this, &CFolionWindow::OnRunFinished);
 
     RestoreSettings();
     resize(560, sizeHint().height());
 }
 
-// The worker stops and joins a run under way itself; the settings are worth keeping.
-CFolionWindow::~CFolionWindow() { SaveSettings(); }
+// A run under way stops before the window goes; its last signals are not for a window that is
+// half destroyed.
+CFolionWindow::~CFolionWindow() {
+    m_worker->RequestStop();
+    m_worker->Wait();
+    disconnect(m_worker, nullptr, this, nullptr);
+    SaveSettings();
+}
 
 QLayout* CFolionWindow::MakePathRow() {
     auto* label = new QLabel(ToQString(folion::kSourceFolderLabel), this);
@@ -233,7 +241,7 @@ void CFolionWindow::OnStartConversion() {
     m_typedPath = FromQString(m_pathBox->text());
     SaveSettings();
     ClearOutcome();
-    if (!m_worker.Start(m_typedPath, ChosenOptions())) {
+    if (!m_worker->Start(m_typedPath, ChosenOptions())) {
         m_outcomeIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16));
         m_outcomeLabel->setText(ToQString(folion::kCannotStartRun));
         m_outcomeRow->show();
@@ -245,7 +253,7 @@ void CFolionWindow::OnStartConversion() {
 
 void CFolionWindow::OnStopConversion() {
     if (!m_running) return;
-    m_worker.RequestStop();
+    m_worker->RequestStop();
     m_stopButton->setEnabled(false);
     m_progressLabel->setText(ToQString(folion::kStopping));
 }
@@ -287,14 +295,14 @@ void CFolionWindow::OnRunProgress(qint64 done, qint64 total) {
 }
 
 void CFolionWindow::OnRunFinished() {
-    m_worker.Wait();
+    m_worker->Wait();
     SetRunning(false);
     if (m_closing) {
         SaveSettings();
         QDialog::reject();
         return;
     }
-    ShowOutcome(m_worker.Result(), m_worker.ProblemLines());
+    ShowOutcome(m_worker->Result(), m_worker->ProblemLines());
 }
 
 void CFolionWindow::OnOpenOutputFolder() {

@@ -76,7 +76,7 @@ private:
     QPlainTextEdit* m_problemList = nullptr;
     QPushButton* m_okButton = nullptr;
 
-    CRunWorker m_worker;
+    CRunWorker* m_worker = nullptr;  // a child, so that tests can find it
     folion::WideText m_typedPath;
     QString m_outputFolder;
     bool m_running = false;

@@ -19,7 +19,7 @@ class CRunWorker : public QObject, private folion::ConversionListener {
     Q_OBJECT
 
 public:
-    CRunWorker() = default;
+    explicit CRunWorker(QObject* parent = nullptr) : QObject(parent) {}
     // The run must not outlive the worker it reports to: a run under way is stopped first.
     ~CRunWorker() override;
 
