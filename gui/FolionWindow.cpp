@@ -84,6 +84,12 @@ CFolionWindow::CFolionWindow(QWidget* parent) : QDialog(parent) {
     addAction(m_aboutAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(MakePathRow());
+    layout->addLayout(MakeOptionBoxes());
+    layout->addLayout(MakeProgressRow());
+    layout->addLayout(MakeOutcomeRows());
+    // OK comes last in the tab order: the path box, first, has the focus when the window opens.
     m_okButton = new QPushButton(ToQString(folion::kOkButton), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setDefault(true);
@@ -91,12 +97,6 @@ CFolionWindow::CFolionWindow(QWidget* parent) : QDialog(parent) {
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(m_okButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(MakePathRow());
-    layout->addLayout(MakeOptionBoxes());
-    layout->addLayout(MakeProgressRow());
-    layout->addLayout(MakeOutcomeRows());
     layout->addStretch();
     layout->addLayout(buttonRow);
 
@@ -216,6 +216,7 @@ QLayout* CFolionWindow::MakeOutcomeRows() {
         m_problemList->setVisible(open);
         // The window grows to show the list and shrinks back when it closes.
         if (!open) resize(width(), minimumSizeHint().height());
+        FitHeight();
     });
 
     auto* layout = new QVBoxLayout;
@@ -224,6 +225,14 @@ QLayout* CFolionWindow::MakeOutcomeRows() {
     layout->addWidget(m_problemList, 1);
     ClearOutcome();
     return layout;
+}
+
+// A wrapped summary needs more height at the window's width than the layout asks for on its own.
+void CFolionWindow::FitHeight() {
+    layout()->activate();
+    int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                               : layout()->totalSizeHint().height();
+    if (height() < needed) resize(width(), needed);
 }
 
 void CFolionWindow::SetSourcePath(const QString& path) { m_pathBox->setText(path); }
@@ -350,7 +359,10 @@ void CFolionWindow::ShowOutcome(const RunResult& result, const std::vector<WideT
     m_openOutputButton->setToolTip(m_outputFolder);
     m_openOutputButton->setVisible(hasOutput);
 
-    if (lines.empty()) return;
+    if (lines.empty()) {
+        FitHeight();
+        return;
+    }
     QStringList text;
     text.reserve(static_cast<qsizetype>(lines.size()));
     for (const WideText& line : lines)
@@ -359,6 +371,7 @@ void CFolionWindow::ShowOutcome(const RunResult& result, const std::vector<WideT
     m_problemsToggle->setText(
         ToQString(folion::DescribeProblemListHeading(static_cast<long long>(lines.size()))));
     m_problemsToggle->show();
+    FitHeight();
 }
 
 RunChoices CFolionWindow::ChosenOptions() const {

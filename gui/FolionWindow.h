@@ -53,6 +53,7 @@ private:
     void OnRunFinished();
     void OnOpenOutputFolder();
     void SetRunning(bool running);
+    void FitHeight();
     void ClearOutcome();
     void ShowOutcome(const folion::RunResult& result, const std::vector<folion::WideText>& lines);
     RunChoices ChosenOptions() const;

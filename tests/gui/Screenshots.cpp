@@ -1,10 +1,12 @@
 // Screenshots of the window and the About box on a real X server (Xvfb), taken with
 // ImageMagick's import as a user's screenshot tool would: the Chinese texts must be drawn in a
-// real font, which the offscreen tests cannot show.
+// real font, which the offscreen tests cannot show. A last one shows the window in a dark
+// palette.
 //
 //   folion_gui_screenshots OUTPUT_DIR SOURCE_DIR
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -27,6 +29,23 @@ bool TakeScreenshot(const QString& path) {
         return false;
     std::printf("screenshot: %s\n", qPrintable(path));
     return true;
+}
+
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Disabled, QPalette::Text, Qt::gray);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    return dark;
 }
 
 }  // namespace
@@ -70,5 +89,9 @@ int main(int argc, char** argv) {
         about->accept();
     });
     window.ShowAbout();
-    return aboutShot ? 0 : 1;
+    if (!aboutShot) return 1;
+
+    // A desktop with a dark scheme hands Qt a dark palette: the window takes it as it is.
+    QApplication::setPalette(DarkPalette());
+    return TakeScreenshot(output + QStringLiteral("/window-dark.png")) ? 0 : 1;
 }

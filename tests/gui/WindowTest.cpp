@@ -151,8 +151,9 @@ private slots:
         WriteSmallSite(site);
         CFolionWindow& window = OpenWindow();
         WindowParts parts(window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.focusWidget(), parts.pathBox);  // ready for typing
         parts.pathBox->setText(site);
-        parts.pathBox->setFocus();
 
         RunGate gate(window);
         QTest::keyClick(parts.pathBox, Qt::Key_Return);
@@ -329,6 +330,31 @@ private slots:
             QVERIFY(window.findChildren<CAboutBox*>().isEmpty());
             QVERIFY(window.isVisible());
         }
+    }
+
+    // The desktop's palette, dark or light, reaches every part: the window has no colours of
+    // its own.
+    void followsTheDesktopPalette() {
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+        dark.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(dark);
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        QList<QWidget*> widgets = window.findChildren<QWidget*>();
+        widgets << &window;
+        for (QWidget* widget : widgets) {
+            QCOMPARE(widget->palette().color(QPalette::Window), dark.color(QPalette::Window));
+            QCOMPARE(widget->palette().color(QPalette::Base), dark.color(QPalette::Base));
+            QCOMPARE(widget->palette().color(QPalette::Text), dark.color(QPalette::Text));
+            QVERIFY(widget->styleSheet().isEmpty());
+        }
+        QApplication::setPalette(light);
+        QTRY_COMPARE(parts.problemList->palette().color(QPalette::Base),
+                     light.color(QPalette::Base));
     }
 
     void droppedOrPastedFolderBecomesThePath() {

@@ -11,7 +11,7 @@ cp -r "$site" "$output/site"
 printf '<title>断开的链接</title>\r\n<body>\r\n<a href="gone.html">gone</a>\r\n</body>\r\n' \
     >"$output/site/broken.html"
 xvfb-run -a -s "-screen 0 800x500x24" "$shooter" "$output" "$output/site"
-for shot in window about; do
+for shot in window about window-dark; do
     file=$output/$shot.png
     colours=$(identify -format '%k' "$file")
     if [ "$colours" -lt 32 ]; then
@@ -19,4 +19,4 @@ for shot in window about; do
         exit 1
     fi
 done
-echo "screenshots: $output/window.png $output/about.png"
+echo "screenshots: $output/window.png $output/about.png $output/window-dark.png"
