@@ -316,7 +316,10 @@ void CFolionWindow::OnRunFinished() {
 
 void CFolionWindow::OnOpenOutputFolder() {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_outputFolder))) return;
-    m_outcomeLabel->setText(ToQString(folion::kCannotOpenFolder) + m_outputFolder);
+    // Below the summary, which stays.
+    m_outcomeLabel->setText(m_outcomeText + u'\n' + ToQString(folion::kCannotOpenFolder) +
+                            m_outputFolder);
+    FitHeight();
 }
 
 void CFolionWindow::SetRunning(bool running) {
@@ -350,7 +353,8 @@ void CFolionWindow::ClearOutcome() {
 void CFolionWindow::ShowOutcome(const RunResult& result, const std::vector<WideText>& lines) {
     int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     m_outcomeIcon->setPixmap(style()->standardIcon(OutcomeIcon(result)).pixmap(iconSize));
-    m_outcomeLabel->setText(ToQString(folion::DescribeRunOutcome(result, m_typedPath)));
+    m_outcomeText = ToQString(folion::DescribeRunOutcome(result, m_typedPath));
+    m_outcomeLabel->setText(m_outcomeText);
     m_outcomeRow->show();
 
     m_outputFolder = OutputFolderOf(result);

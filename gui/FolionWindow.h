@@ -79,6 +79,7 @@ private:
 
     CRunWorker* m_worker = nullptr;  // a child, so that tests can find it
     folion::WideText m_typedPath;
+    QString m_outcomeText;
     QString m_outputFolder;
     bool m_running = false;
     bool m_closing = false;  // Esc or the close box came during a run

@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
         problems->isVisible())
         QTest::mouseClick(problems, Qt::LeftButton);
     if (!TakeScreenshot(output + QStringLiteral("/window.png"))) return 1;
+    // Hands the output folder to the desktop's opener (xdg-open; the test puts its own first).
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("openOutputButton")),
+                      Qt::LeftButton);
 
     bool aboutShot = false;
     QTimer::singleShot(0, [&] {

@@ -147,7 +147,7 @@ private slots:
     }
 
     void enterRunsTheTreeAndSumsItUp() {
-        QString site = Path("enter/site");
+        QString site = Path(Text(u"enter/站点"));
         WriteSmallSite(site);
         CFolionWindow& window = OpenWindow();
         WindowParts parts(window);
@@ -173,12 +173,18 @@ private slots:
         QVERIFY(parts.ok->isEnabled());
         QVERIFY(parts.pathBox->isEnabled());
         QVERIFY(!parts.progressBar->isVisible());
-        QCOMPARE(parts.outcome->text(), Text(u"转换完成：网页 2 个，词条 2 条，复制文件 1 个。"
-                                             u"问题：指向不存在网页的链接 1 个。"));
+        const QString summary = Text(
+            u"转换完成：网页 2 个，词条 2 条，复制文件 1 个。"
+            u"问题：指向不存在网页的链接 1 个。");
+        QCOMPARE(parts.outcome->text(), summary);
         QVERIFY(ReadFile(Path("enter/mdxData/txt/coverted.txt")).startsWith("\xFF\xFE"));
         QCOMPARE(ReadFile(Path("enter/mdxData/data/p.png")), QByteArray("png"));
         QVERIFY(parts.openOutput->isVisible());
         QCOMPARE(parts.openOutput->toolTip(), Path("enter/mdxData"));
+        // The offscreen platform has no file manager to hand the folder to: the window says so.
+        QTest::mouseClick(parts.openOutput, Qt::LeftButton);
+        QCOMPARE(parts.outcome->text(),
+                 summary + Text(u"\n无法打开文件夹：") + Path("enter/mdxData"));
 
         QVERIFY(parts.problemsToggle->isVisible());
         QCOMPARE(parts.problemsToggle->text(), Text(u"问题列表（1 条）"));
