@@ -22,6 +22,7 @@ CRunWorker::~CRunWorker() {
 }
 
 bool CRunWorker::Start(const folion::WideText& typedPath, const RunChoices& choices) {
+    Wait();  // a thread object still joinable cannot take a new thread
     m_stopRequested = false;
     m_progressShown = false;
     m_result = {};
