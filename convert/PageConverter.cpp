@@ -38,7 +38,8 @@ void CConversionRun::ConvertPage(const WideText& path) {
     bool pageGoesOn = true;
     WideText line;
     while (pageGoesOn && reader.NextLine(line)) {
-        pageGoesOn = page.inBody ? ConvertBodyLine(page, line) : ConvertHeadLine(page, reader, line);
+        pageGoesOn =
+            page.inBody ? ConvertBodyLine(page, line) : ConvertHeadLine(page, reader, line);
     }
     reader.Close();
     // A page without a body still gets its headword and its style sheets.

@@ -90,9 +90,9 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32
 
 // Where `word` (lowercase) next occurs in `text` from `from` on, ASCII case-blind; npos if not.
 std::size_t FindCaseBlind(std::string_view text, std::string_view word, std::size_t from) {
-    auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
-                             text.end(), word.begin(), word.end(),
-                             [](char a, char b) { return LowerAscii(a) == b; });
+    auto found = std::search(
+        text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
+        word.begin(), word.end(), [](char a, char b) { return LowerAscii(a) == b; });
     return found == text.end() ? std::string_view::npos
                                : static_cast<std::size_t>(found - text.begin());
 }

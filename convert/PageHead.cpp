@@ -151,9 +151,9 @@ HeadStyles::Kind HeadStyles::Classify(const WideText& line) {
         for (std::int32_t at = lowered.indexOf(u"<style"); at >= 0 && !m_inStyleBlock;
              at = lowered.indexOf(u"<style", at + 1)) {
             std::int32_t next = at + 6;
-            m_inStyleBlock = next < lowered.length() &&
-                             (lowered[next] == u'>' || lowered[next] == u' ' ||
-                              lowered[next] == u'\t');
+            m_inStyleBlock =
+                next < lowered.length() &&
+                (lowered[next] == u'>' || lowered[next] == u' ' || lowered[next] == u'\t');
         }
         if (!m_inStyleBlock) return Kind::None;
     }

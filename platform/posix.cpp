@@ -318,9 +318,9 @@ bool isLeadByte(iconv_t cd, unsigned char byte) {
     char* outBytes = reinterpret_cast<char*>(units);
     std::size_t outLeft = sizeof units;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    bool incomplete = iconv(cd, &inBytes, &inLeft, &outBytes, &outLeft) ==
-                          static_cast<std::size_t>(-1) &&
-                      errno == EINVAL;
+    bool incomplete =
+        iconv(cd, &inBytes, &inLeft, &outBytes, &outLeft) == static_cast<std::size_t>(-1) &&
+        errno == EINVAL;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     return incomplete;
 }

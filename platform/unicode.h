@@ -51,8 +51,7 @@ inline int measureUtf8(const unsigned char* p, const unsigned char* end, char32_
 // Appends the well-formed sequences of `bytes` to `out` as UTF-16; each maximal invalid
 // sequence (as the Unicode Standard splits them) goes whole to `onInvalid(sequence, out)`.
 template <typename OnInvalidSequence>
-void decodeUtf8Sequences(std::string_view bytes, std::u16string& out,
-                         OnInvalidSequence onInvalid) {
+void decodeUtf8Sequences(std::string_view bytes, std::u16string& out, OnInvalidSequence onInvalid) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     out.reserve(out.size() + bytes.size());
