@@ -446,6 +446,81 @@ TEST(Page, InvalidBytesBecomeOneReplacementPerInvalidSequence) {
     ExpectEntries(workspace.Dictionary(), entries);
 }
 
+// With --keep-styles the head's style sheets come along: its stylesheet links, with their hrefs
+// naming files of the data folder, and its <style> blocks, after the headwords and before the
+// body. Without it the entries are as they were.
+TEST(Page, KeepStylesBringsTheHeadsStyleSheetsAlong) {
+    const std::string sphinx =
+        "<!DOCTYPE html>\n"
+        "<html lang=\"en\">\n"
+        "  <head>\n"
+        "    <meta charset=\"utf-8\" />\n"
+        "    <link rel=\"stylesheet\" type=\"text/css\" href=\"_static/pygments.css\" />\n"
+        "    <LINK REL=StyleSheet HREF=\"../_static/basic.css?v=1\" />\n"
+        "    <link rel=\"stylesheet\" href=\"https://example.org/site.css\" />\n"
+        "    <link rel=\"icon\" href=\"_static/favicon.png\" />\n"
+        "    <style>\n"
+        "      body { color: black; }\n"
+        "\n"
+        "      pre { margin: 0; }\n"
+        "    </style>\n"
+        "    <STYLE type=\"text/css\">p { }</STYLE>\n"
+        "    <title>License &#8212; Python 3.11 documentation</title>\n"
+        "    <styles>not a block</styles>\n"
+        "    <style\n"
+        "    </head><body>\n"
+        "    <p>text</p>\n"
+        "  </body>\n"
+        "</html>\n";
+    struct StyledPage {
+        PageCase page;
+        std::vector<std::string> styles;
+    };
+    std::vector<StyledPage> styled = {
+        {{"license.html", sphinx,
+          Entry({"License — Python 3.11 documentation", "    <p>text</p>"})},
+         {"    <link rel=\"stylesheet\" type=\"text/css\" href=\"pygments.css\" />",
+          "    <LINK REL=StyleSheet HREF=\"basic.css\" />",
+          "    <link rel=\"stylesheet\" href=\"https://example.org/site.css\" />", "    <style>",
+          "      body { color: black; }", "      pre { margin: 0; }", "    </style>",
+          "    <STYLE type=\"text/css\">p { }</STYLE>"}},
+        {{"one-line.html",
+          "<title>One</title><link rel=\"stylesheet\" href=\"css/one.css\"></head><body><p>x</p>"
+          "</body>",
+          Entry({"One", "<p>x</p>"})},
+         {"<title>One</title><link rel=\"stylesheet\" href=\"one.css\"></head><body><p>x</p>"
+          "</body>"}},
+        {{"untitled.html", "<style>\r\n</>\r\na {\r}\r\n</style>\r\n<body>\r\n<p>y</p>\r\n",
+          Entry({"untitled", "<p>y</p>"})},
+         {"<style>", "a { }", "</style>"}},
+        {{"no-body.html", "<style>a { }</style>\r\n<title>NoBody</title>\r\n", Entry({"NoBody"})},
+         {"<style>a { }</style>"}},
+    };
+    Workspace workspace;
+    std::vector<PageCase> plain, withStyles;
+    for (const StyledPage& page : styled) {
+        plain.push_back(page.page);
+        PageCase kept = page.page;
+        // The style lines go right after the headword, the entry's first line.
+        std::size_t afterHeadword = kept.entry.find("\r\n") + 2;
+        std::string styles;
+        for (const std::string& line : page.styles)
+            styles += line + "\r\n";
+        kept.entry.insert(afterHeadword, styles);
+        withStyles.push_back(kept);
+    }
+    std::vector<std::string> plainEntries = WritePages(workspace, "site", plain);
+    std::vector<std::string> styledEntries = WritePages(workspace, "site", withStyles);
+
+    CommandResult result = workspace.Convert("site");
+    EXPECT_EQ(result.status, 0);
+    ExpectEntries(workspace.Dictionary(), plainEntries);
+
+    result = workspace.Convert("site", {"--keep-styles"});
+    EXPECT_EQ(result.status, 0);
+    ExpectEntries(workspace.Dictionary(), styledEntries);
+}
+
 // The title lookup reads a linked page exactly as the converter does, so odd bytes cannot make
 // a link and its target's headword disagree.
 TEST(Page, LinksAgreeWithHeadwordsOnPagesWithOddBytes) {
