@@ -1,5 +1,7 @@
 #include "convert/PageBody.h"
 
+#include <utility>
+
 namespace folion {
 
 namespace {
@@ -8,21 +10,20 @@ constexpr char16_t kCommentStart[] = u"<!--";
 constexpr char16_t kCommentEnd[] = u"-->";
 constexpr std::int32_t kCommentEndLength = 3;
 
-// The last "<pre" that is a tag: followed by ">", a blank, a tab or the line's end.
-std::int32_t LastPreTag(std::u16string_view lowered) {
-    for (std::size_t at = lowered.rfind(u"<pre"); at != std::u16string_view::npos;
-         at = at == 0 ? std::u16string_view::npos : lowered.rfind(u"<pre", at - 1)) {
-        std::size_t next = at + 4;
-        if (next == lowered.size() || lowered[next] == u'>' || lowered[next] == u' ' ||
-            lowered[next] == u'\t')
-            return static_cast<std::int32_t>(at);
-    }
-    return -1;
-}
+enum class PreTag { None, Opens, Closes };
 
-std::int32_t LastIndex(std::u16string_view text, std::u16string_view sub) {
-    std::size_t at = text.rfind(sub);
-    return at == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(at);
+// The last "<pre" tag (followed by ">", a blank, a tab or the line's end) or "</pre" of a
+// lowered line, whichever comes later: found from the end, in one pass.
+PreTag LastPreTag(std::u16string_view lowered) {
+    for (std::size_t at = lowered.size(); at-- > 0;) {
+        if (lowered[at] != u'<') continue;
+        std::u16string_view rest = lowered.substr(at + 1);
+        if (rest.starts_with(u"/pre")) return PreTag::Closes;
+        if (!rest.starts_with(u"pre")) continue;
+        if (rest.size() == 3 || rest[3] == u'>' || rest[3] == u' ' || rest[3] == u'\t')
+            return PreTag::Opens;
+    }
+    return PreTag::None;
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void ReplaceLoneCarriageReturns(WideText& line) {
     }
 }
 
-WideText PageBody::WithoutComments(const WideText& line, bool& heldComment) {
+WideText PageBody::WithoutComments(WideText line, bool& heldComment) {
     heldComment = m_inComment;
     std::int32_t from = 0;
     if (m_inComment) {
@@ -52,7 +53,7 @@ WideText PageBody::WithoutComments(const WideText& line, bool& heldComment) {
         from = end + kCommentEndLength;
     }
     std::int32_t start = line.indexOf(kCommentStart, from);
-    if (start < 0) return from == 0 ? line : line.midOf(from);
+    if (start < 0) return from == 0 ? std::move(line) : line.midOf(from);
     heldComment = true;
     WideText kept;
     for (; start >= 0; start = line.indexOf(kCommentStart, from)) {
@@ -69,12 +70,15 @@ WideText PageBody::WithoutComments(const WideText& line, bool& heldComment) {
 }
 
 void PageBody::FollowPreformatted(const WideText& lowered) {
-    std::int32_t opens = LastPreTag(lowered.view());
-    std::int32_t closes = LastIndex(lowered.view(), u"</pre");
-    if (opens > closes) {
-        m_inPreformatted = true;
-    } else if (closes > opens) {
-        m_inPreformatted = false;
+    switch (LastPreTag(lowered.view())) {
+        case PreTag::Opens:
+            m_inPreformatted = true;
+            break;
+        case PreTag::Closes:
+            m_inPreformatted = false;
+            break;
+        case PreTag::None:
+            break;
     }
 }
 

@@ -19,7 +19,7 @@ public:
     // A comment runs from "<!--" to the end of the first "-->" that begins two or more units
     // after it, so "<!-->" is whole; it may end on a later line, or never. What lies before and
     // after a comment on one line is joined with nothing between.
-    WideText WithoutComments(const WideText& line, bool& heldComment);
+    WideText WithoutComments(WideText line, bool& heldComment);
     // Whether a comment is open after the lines seen so far.
     bool InComment() const { return m_inComment; }
 

@@ -4,6 +4,8 @@
 //   style lines      with --keep-styles, the head's style sheet links and <style> blocks
 //   content lines    the body lines up to "</body>", without comments and empty lines
 //   "</>"            the closing line
+#include <utility>
+
 #include "convert/ConversionRun.h"
 #include "convert/PageBody.h"
 #include "convert/PageHead.h"
@@ -111,7 +113,7 @@ bool CConversionRun::ConvertBodyLine(PageState& page, WideText line) {
     }
     ReplaceLoneCarriageReturns(line);
     bool heldComment = false;
-    WideText text = page.body.WithoutComments(line, heldComment);
+    WideText text = page.body.WithoutComments(std::move(line), heldComment);
     if (heldComment && HoldsOnlyBlanks(text)) return true;
     WideText lowered = loweredAscii(text);
     if (std::int32_t end = lowered.indexOf(u"</body>"); end >= 0) {
