@@ -419,6 +419,33 @@ TEST(Page, PagesAreReadInTheEncodingTheyDeclare) {
     }
 }
 
+// Where the platform lacks a declared encoding (wine has no GB18030), its pages are read in the
+// code page as before, and one warning says so for the whole run.
+TEST(Page, ADeclaredEncodingThePlatformLacksFallsBackWithOneWarning) {
+    const std::string page = "<meta charset=\"gb18030\">\r\n<title>\xD6\xD0</title>\r\n";
+    Workspace workspace;
+    workspace.WriteFile("site/a.html", page);
+    workspace.WriteFile("site/b.html", page);
+
+    CommandResult result = workspace.Convert("site", {"--encoding", "1252"});
+
+    EXPECT_EQ(result.status, 0);
+    platform::CodePage gb18030;
+    if (platform::findCodePage("GB18030", gb18030)) {
+        EXPECT_EQ(result.err, "");
+        ExpectEntries(workspace.Dictionary(), {Entry({"中"}), Entry({"中"})});
+        return;
+    }
+    std::vector<std::string> warnings = SplitLines(result.err);
+    ASSERT_EQ(warnings.size(), 1u) << result.err;
+    platform::CodePage fallback;
+    ASSERT_TRUE(platform::findCodePage("1252", fallback));
+    EXPECT_EQ(warnings[0], "folion: 警告: 本系统不支持网页声明的编码 GB18030，这类网页改按 " +
+                               fallback.name + " 读取：" + workspace.Shown("site/a.html"));
+    EXPECT_NE(result.out.find("不支持的网页编码 1 个"), std::string::npos) << result.out;
+    ExpectEntries(workspace.Dictionary(), {Entry({"ÖÐ"}), Entry({"ÖÐ"})});
+}
+
 // Bytes that are not valid in a page's encoding become U+FFFD, one for each maximal invalid
 // sequence, as browsers read them.
 TEST(Page, InvalidBytesBecomeOneReplacementPerInvalidSequence) {
