@@ -40,8 +40,8 @@ void CConversionRun::ConvertPage(const WideText& path) {
     bool pageGoesOn = true;
     WideText line;
     while (pageGoesOn && reader.NextLine(line)) {
-        pageGoesOn =
-            page.inBody ? ConvertBodyLine(page, line) : ConvertHeadLine(page, reader, line);
+        pageGoesOn = page.inBody ? ConvertBodyLine(page, std::move(line))
+                                 : ConvertHeadLine(page, reader, line);
     }
     reader.Close();
     // A page without a body still gets its headword and its style sheets.
@@ -52,14 +52,13 @@ void CConversionRun::ConvertPage(const WideText& path) {
 
 bool CConversionRun::OpenPage(PageReader& reader, const WideText& path) {
     if (!reader.Open(path, m_pageCodePages)) return false;
-    if (std::optional<PageEncoding> lacked = reader.LackedEncoding()) {
-        auto [unused, isNew] = m_lackedEncodings.insert(*lacked);
-        if (isNew) {
-            const std::string& fallback = m_pageCodePages.Fallback().name;
-            Report({ProblemKind::EncodingUnavailable, path,
-                    WideText(std::u16string(fallback.begin(), fallback.end())),
-                    WideText(NameOf(*lacked))});
-        }
+    // Said once per run: every page that declares the encoding is read the same way.
+    std::optional<PageEncoding> lacked = reader.LackedEncoding();
+    if (lacked && m_lackedEncodings.insert(*lacked).second) {
+        const std::string& fallback = m_pageCodePages.Fallback().name;
+        Report({ProblemKind::EncodingUnavailable, path,
+                WideText(std::u16string(fallback.begin(), fallback.end())),
+                WideText(NameOf(*lacked))});
     }
     return true;
 }
@@ -76,7 +75,7 @@ bool CConversionRun::ConvertHeadLine(PageState& page, PageReader& reader, const 
     if (!head.bodyStarts) return true;
     StartBody(page);
     // The text after the body tag is the first body line; blanks alone add none.
-    return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, head.bodyText);
+    return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, std::move(head.bodyText));
 }
 
 void CConversionRun::KeepStyleLine(PageState& page, const WideText& line) {
@@ -117,8 +116,10 @@ bool CConversionRun::ConvertBodyLine(PageState& page, WideText line) {
     if (heldComment && HoldsOnlyBlanks(text)) return true;
     WideText lowered = loweredAscii(text);
     if (std::int32_t end = lowered.indexOf(u"</body>"); end >= 0) {
-        WideText before = text.leftOf(end);
-        if (!HoldsOnlyBlanks(before)) WriteBodyText(page.path, before, lowered.leftOf(end));
+        // The text before it, cut in place: a page saved on one line is one long line.
+        text.mutableUnits().resize(static_cast<std::size_t>(end));
+        lowered.mutableUnits().resize(static_cast<std::size_t>(end));
+        if (!HoldsOnlyBlanks(text)) WriteBodyText(page.path, text, lowered);
         return false;
     }
     page.body.FollowPreformatted(lowered);
