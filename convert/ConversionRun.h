@@ -20,7 +20,7 @@
 namespace folion {
 
 struct ConversionOptions {
-    // The code page of pages without a byte-order mark.
+    // The code page of pages that have no byte-order mark and declare no encoding.
     platform::CodePage pageCodePage = platform::ansiCodePage();
     // UTF-8 without a mark instead of UTF-16LE, for the dictionary builders that cannot read
     // UTF-16. The lines are the same.
