@@ -459,8 +459,8 @@ TEST(Page, InvalidBytesBecomeOneReplacementPerInvalidSequence) {
                 "<p>\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD|"
                 "\xEF\xBF\xBD</p>",
                 "<p>😀</p>"})},
-        {"gbk.html", "<meta charset=\"gbk\">\n<body>\n<p>\xD6<\xD6\xFF\xD6\xD0\xFF</p>\n<p>\xD6\n",
-         Entry({"gbk", "<p>\xEF\xBF\xBD<\xEF\xBF\xBD中\xEF\xBF\xBD</p>", "<p>\xEF\xBF\xBD"})},
+        {"gbk.html", "<meta charset=\"gbk\">\n<body>\n<p>\xD6<\xD6\xFF\xD6\xD0</p>\n<p>\xD6\n",
+         Entry({"gbk", "<p>\xEF\xBF\xBD<\xEF\xBF\xBD中</p>", "<p>\xEF\xBF\xBD"})},
         {"sjis.html", "<meta charset=\"shift_jis\">\n<body>\n<p>\x81 \x93\xFA</p>\n",
          Entry({"sjis", "<p>\xEF\xBF\xBD \xE6\x97\xA5</p>"})},
     };

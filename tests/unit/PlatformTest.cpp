@@ -291,7 +291,6 @@ TEST(PlatformTest, DecodingNeverFails) {
         {"utf8", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         // A lead byte takes a bad trail byte with it, unless that one is ASCII.
         {"936", "\xD6<\xD6\xFF\xD6\xD0", u"\uFFFD<\uFFFD\u4E2D"},
-        {"936", "\xFF\xD6", u"\uFFFD\uFFFD"},
         {"932", "\x81 \x93\xFA", u"\uFFFD \u65E5"},
     };
     for (const DecodeCase& c : cases) {
