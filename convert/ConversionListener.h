@@ -28,8 +28,10 @@ enum class ProblemKind {
     NameCollision,  // path: the later file; other: the earlier one it replaced in the data folder
     MissingLink,    // path: the page; other: the link as written; detail: the page looked for
     HeadwordCollision,  // path: the page; other: the earlier page; detail: the headword
+    // path: the first page that declared it; other: the code page used; detail: the encoding
+    EncodingUnavailable,
 };
-inline constexpr std::size_t kProblemKinds = 8;
+inline constexpr std::size_t kProblemKinds = 9;
 
 // Whether a problem means some input did not make it into the output.
 inline bool LosesInput(ProblemKind kind) {

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "convert/ConversionListener.h"
+#include "convert/PageEncoding.h"
 #include "platform/platform.h"
 #include "text/StdioFileEx.h"
 #include "text/WideText.h"
@@ -18,11 +20,13 @@
 namespace folion {
 
 struct ConversionOptions {
-    // The code page of pages without a byte-order mark.
+    // The code page of pages that have no byte-order mark and declare no encoding.
     platform::CodePage pageCodePage = platform::ansiCodePage();
     // UTF-8 without a mark instead of UTF-16LE, for the dictionary builders that cannot read
     // UTF-16. The lines are the same.
     bool utf8Output = false;
+    // The head's style sheets come along into each entry, so that it looks like the site.
+    bool keepStyles = false;
 };
 
 enum class RunOutcome {
@@ -53,6 +57,8 @@ struct RunResult {
 // current folder, "." and ".." are resolved, and trailing "\" go unless the path is a root.
 WideText PrepareTypedPath(const WideText& typed);
 
+class PageReader;
+
 class CConversionRun {
 public:
     explicit CConversionRun(ConversionListener& listener, ConversionOptions options = {});
@@ -70,8 +76,16 @@ private:
     RunResult Convert(const WideText& source);
     void WalkSubfolder(const WideText& folder);
     void CopyToData(const WideText& path);
+    struct PageState;
     void ConvertPage(const WideText& path);
-    void SkipComment(class PageReader& reader, WideText& line);
+    bool OpenPage(PageReader& reader, const WideText& path);
+    bool ConvertHeadLine(PageState& page, PageReader& reader, const WideText& line);
+    void KeepStyleLine(PageState& page, const WideText& line);
+    void StartBody(PageState& page);
+    bool ConvertBodyLine(PageState& page, WideText line);
+    void WriteBodyText(const WideText& pagePath, const WideText& text, const WideText& lowered);
+    WideText RewriteStyleSheetLink(const WideText& line);
+    void WriteEntryLine(WideText& line);
     WideText RewriteLinkValue(const WideText& pageFolder, const WideText& pagePath,
                               const WideText& value);
     const WideText* FindTitle(const WideText& path);
@@ -82,6 +96,8 @@ private:
 
     ConversionListener& m_listener;
     ConversionOptions m_options;
+    PageCodePages m_pageCodePages;
+    std::set<PageEncoding> m_lackedEncodings;  // reported once per run
 
     WideText m_txtDir;
     WideText m_dataDir;

@@ -43,6 +43,13 @@ void CConversionRun::RewriteSources(const WideText& line, std::int32_t srcIndex)
     }));
 }
 
+// A style sheet link of the head: its href values name files of the data folder, as sources do.
+WideText CConversionRun::RewriteStyleSheetLink(const WideText& line) {
+    return RewriteQuotedValues(line, 0, true, [](ReferenceKind, const WideText& value) {
+        return RewriteSourceValue(value);
+    });
+}
+
 WideText CConversionRun::RewriteLinkValue(const WideText& pageFolder, const WideText& pagePath,
                                           const WideText& value) {
     if (StaysAsWritten(value)) return value;
@@ -79,7 +86,7 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
     platform::FileInfo info;
     PageReader reader;
     if (platform::fileInfo(path.view(), info) == 0 && info.kind == platform::FileKind::Regular &&
-        reader.Open(path, m_options.pageCodePage)) {
+        OpenPage(reader, path)) {
         title = FirstHeadword(reader, path);
         reader.Close();
     }

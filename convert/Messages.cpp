@@ -72,6 +72,9 @@ WideText DescribeProblem(const Problem& problem) {
                    ShownPath(problem.detail) + u"）";
         case ProblemKind::HeadwordCollision:
             return u"词头重复：\"" + problem.detail + u"\"：" + path + u" 与 " + other;
+        case ProblemKind::EncodingUnavailable:
+            return u"本系统不支持网页声明的编码 " + problem.detail + u"，这类网页改按 " +
+                   problem.other + u" 读取：" + path;
     }
     return path;
 }
@@ -94,6 +97,8 @@ WideText DescribeProblemKind(ProblemKind kind) {
             return u"指向不存在网页的链接";
         case ProblemKind::HeadwordCollision:
             return u"重复的词头";
+        case ProblemKind::EncodingUnavailable:
+            return u"不支持的网页编码";
     }
     return u"";
 }
