@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./test.sh: installs what this machine lacks (apt, as root), builds Folion for Linux and, with
 # MinGW-w64, for Windows, and runs every test: the unit and end-to-end tests on both platforms
-# (the Windows ones under wine), the sample run of ./run.sh, and the dialog's GUI test under Xvfb.
+# (the Windows ones under wine), the Linux window's tests (offscreen, and screenshots under Xvfb),
+# the sample run of ./run.sh, and the dialog's GUI test under Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -11,6 +12,7 @@ step() { printf '\n== %s\n' "$*"; }
 
 step "安装所需软件包"
 install_test_tools
+install_gui_tools
 install_windows_tools
 ensure_locale zh_CN.UTF-8 UTF-8
 ensure_locale zh_CN.GBK GBK

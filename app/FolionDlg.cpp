@@ -231,7 +231,7 @@ void CFolionDlg::ShowOutcome(const RunResult& result) const {
                    u"（" + folion::DescribeOsError(result.osError) + u"）";
             break;
         case RunOutcome::SourceNotListed:
-            text = folion::DescribeFailure(result) + u"\n原有的 coverted.txt 保持不变。";
+            text = folion::DescribeFailure(result) + u"\n" + folion::kOutputKept;
             break;
         case RunOutcome::Failed:
             text =

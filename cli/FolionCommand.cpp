@@ -26,8 +26,14 @@ constexpr char16_t kHelp[] =
     u"mdxData/data/.\n"
     u"\n"
     u"选项 Options:\n"
-    u"  --encoding 编码   没有字节顺序标记的网页所用的编码，如 GBK、UTF-8、936\n"
-    u"                    (code page of pages without a byte-order mark; default: the locale's)\n"
+    u"  --encoding 编码   既没有字节顺序标记、也没有声明编码（<meta charset>）的网页所用的\n"
+    u"                    编码，如 GBK、UTF-8、936\n"
+    u"                    (code page of pages that have no byte-order mark and declare no\n"
+    u"                    encoding of their own; default: the locale's)\n"
+    u"  --keep-styles     把网页头部的样式表（<link rel=\"stylesheet\">、<style>）带进每个词条，\n"
+    u"                    让词条看起来和原网站一样\n"
+    u"                    (bring each page's style sheets into its entry, so that the\n"
+    u"                    dictionary looks like the site)\n"
     u"  --utf8            以不带标记的 UTF-8 写词典源文件，而不是 UTF-16LE\n"
     u"                    (write the dictionary source text as UTF-8 without a mark)\n"
     u"  -q, --quiet       不显示进度和总结，错误照常显示 (no progress, no summary)\n"
@@ -42,6 +48,7 @@ struct CommandLine {
     std::optional<WideText> source;
     std::optional<WideText> encoding;
     bool utf8Output = false;
+    bool keepStyles = false;
     ReportOptions report;
     bool help = false;
     bool version = false;
@@ -74,6 +81,8 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             line.version = true;
         } else if (argument == u"--utf8") {
             line.utf8Output = true;
+        } else if (argument == u"--keep-styles") {
+            line.keepStyles = true;
         } else if (argument == u"-q" || argument == u"--quiet") {
             line.report.quiet = true;
         } else if (argument == u"-v" || argument == u"--verbose") {
@@ -139,7 +148,7 @@ int ReportOutcome(Console& console, const WideText& typedPath, const RunResult& 
             PrintError(console, DescribeFailure(result));
             return kCannotRun;
         case RunOutcome::SourceNotListed:
-            PrintError(console, DescribeFailure(result) + u"。原有的 coverted.txt 保持不变。");
+            PrintError(console, DescribeFailure(result) + u"。" + kOutputKept);
             return kCannotRun;
         case RunOutcome::Failed:
             PrintError(console,
@@ -170,6 +179,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     }
     ConversionOptions options;
     options.utf8Output = line.utf8Output;
+    options.keepStyles = line.keepStyles;
     if (line.encoding && !platform::findCodePage(Narrow(*line.encoding), options.pageCodePage)) {
         PrintError(console, u"不认识的编码：" + *line.encoding);
         return kCannotRun;

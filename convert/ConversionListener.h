@@ -31,8 +31,10 @@ enum class ProblemKind {
     OutsideLink,         // path: the page; other: the link as written; detail: the page, which the
                          // walk does not list (outside the source tree, or in a skipped folder)
     HeadwordCollision,   // path: the page; other: the earlier page; detail: the headword
+    // path: the first page that declared it; other: the code page used; detail: the encoding
+    EncodingUnavailable,
 };
-inline constexpr std::size_t kProblemKinds = 9;
+inline constexpr std::size_t kProblemKinds = 10;
 
 // Whether a problem means some input did not make it into the output.
 inline bool LosesInput(ProblemKind kind) {

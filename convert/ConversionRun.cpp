@@ -51,7 +51,9 @@ WideText PrepareTypedPath(const WideText& typed) {
 }
 
 CConversionRun::CConversionRun(ConversionListener& listener, ConversionOptions options)
-    : m_listener(listener), m_options(std::move(options)) {}
+    : m_listener(listener),
+      m_options(std::move(options)),
+      m_pageCodePages(m_options.pageCodePage) {}
 
 RunResult CConversionRun::Run(const WideText& typedPath) {
     m_progress = {};
@@ -61,6 +63,7 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     m_tree.Clear();
     m_dataNames.Clear();
     m_walkedFolders.clear();
+    m_lackedEncodings.clear();
 
     RunResult result;
     if (typedPath.isEmpty()) {

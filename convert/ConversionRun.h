@@ -8,11 +8,13 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "convert/ConversionListener.h"
 #include "convert/DataNames.h"
+#include "convert/PageEncoding.h"
 #include "convert/SourceTree.h"
 #include "platform/platform.h"
 #include "text/StdioFileEx.h"
@@ -21,11 +23,13 @@
 namespace folion {
 
 struct ConversionOptions {
-    // The code page of pages without a byte-order mark.
+    // The code page of pages that have no byte-order mark and declare no encoding.
     platform::CodePage pageCodePage = platform::ansiCodePage();
     // UTF-8 without a mark instead of UTF-16LE, for the dictionary builders that cannot read
     // UTF-16. The lines are the same.
     bool utf8Output = false;
+    // The head's style sheets come along into each entry, so that it looks like the site.
+    bool keepStyles = false;
 };
 
 enum class RunOutcome {
@@ -57,6 +61,8 @@ struct RunResult {
 // current folder, "." and ".." are resolved, and trailing "\" go unless the path is a root.
 WideText PrepareTypedPath(const WideText& typed);
 
+class PageReader;
+
 class CConversionRun {
 public:
     explicit CConversionRun(ConversionListener& listener, ConversionOptions options = {});
@@ -80,8 +86,16 @@ private:
     void GiveDataNames();
     void ConvertListedFiles();
     void CopyToData(const WideText& path);
+    struct PageState;
     void ConvertPage(const WideText& path);
-    void SkipComment(class PageReader& reader, WideText& line);
+    bool OpenPage(PageReader& reader, const WideText& path);
+    bool ConvertHeadLine(PageState& page, PageReader& reader, const WideText& line);
+    void KeepStyleLine(PageState& page, const WideText& line);
+    void StartBody(PageState& page);
+    bool ConvertBodyLine(PageState& page, WideText line);
+    void WriteBodyText(const WideText& pagePath, const WideText& text, const WideText& lowered);
+    WideText RewriteStyleSheetLink(const WideText& line);
+    void WriteEntryLine(WideText& line);
     WideText RewriteLinkValue(const WideText& pageFolder, const WideText& pagePath,
                               const WideText& value);
     WideText RewriteFolderLink(const WideText& pageFolder, const WideText& pagePath,
@@ -98,6 +112,8 @@ private:
 
     ConversionListener& m_listener;
     ConversionOptions m_options;
+    PageCodePages m_pageCodePages;
+    std::set<PageEncoding> m_lackedEncodings;  // reported once per run
 
     WideText m_txtDir;
     WideText m_dataDir;

@@ -53,6 +53,14 @@ void CConversionRun::RewriteSources(const WideText& line, std::int32_t srcIndex)
     }));
 }
 
+// A style sheet link of the head: its href values name files of the data folder, as sources do.
+WideText CConversionRun::RewriteStyleSheetLink(const WideText& line) {
+    WideText pageFolder = m_currentPage.leftOf(m_currentPage.lastIndexOf(u'\\'));
+    return RewriteQuotedValues(line, 0, true, [&](ReferenceKind, const WideText& value) {
+        return RewriteSourceValue(pageFolder, value);
+    });
+}
+
 // The places a local path may name, in the order they are tried: from the page's folder as
 // written, then with its %-escapes decoded (saved pages often write "my%20page.html"); for a
 // path that begins with "/", then the same from the source folder, the site's root.
@@ -142,7 +150,7 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
     platform::FileInfo info;
     PageReader reader;
     if (platform::fileInfo(path.view(), info) == 0 && info.kind == platform::FileKind::Regular &&
-        reader.Open(path, m_options.pageCodePage)) {
+        OpenPage(reader, path)) {
         title = FirstHeadword(reader, path, m_options.pageCodePage);
         reader.Close();
     }

@@ -75,6 +75,9 @@ WideText DescribeProblem(const Problem& problem) {
                    ShownPath(problem.detail) + u"）";
         case ProblemKind::HeadwordCollision:
             return u"词头重复：\"" + problem.detail + u"\"：" + path + u" 与 " + other;
+        case ProblemKind::EncodingUnavailable:
+            return u"本系统不支持网页声明的编码 " + problem.detail + u"，这类网页改按 " +
+                   problem.other + u" 读取：" + path;
     }
     return path;
 }
@@ -99,6 +102,8 @@ WideText DescribeProblemKind(ProblemKind kind) {
             return u"指向词典之外网页的链接";
         case ProblemKind::HeadwordCollision:
             return u"重复的词头";
+        case ProblemKind::EncodingUnavailable:
+            return u"不支持的网页编码";
     }
     return u"";
 }
@@ -119,6 +124,52 @@ WideText DescribeFailure(const RunResult& result) {
         default:
             return u"";
     }
+}
+
+WideText DescribeFilesDone(long long done, long long total) {
+    if (total <= 0) return u"已处理 " + DecimalText(done) + u" 个文件";
+    return u"已处理 " + DecimalText(done) + u" / " + DecimalText(total) + u" 个文件";
+}
+
+WideText DescribeRunSummary(const RunResult& result) {
+    const ConversionProgress& done = result.progress;
+    WideText summary = u"转换完成：网页 " + DecimalText(done.pages) + u" 个，词条 " +
+                       DecimalText(done.entries) + u" 条，复制文件 " +
+                       DecimalText(done.filesCopied) + u" 个。";
+    WideText problems;
+    for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
+        if (result.problems[kind] == 0) continue;
+        if (!problems.isEmpty()) problems.append(u"；");
+        problems.append((DescribeProblemKind(static_cast<ProblemKind>(kind)) + u" " +
+                         DecimalText(result.problems[kind]) + u" 个")
+                            .view());
+    }
+    if (!problems.isEmpty()) summary.append((u"问题：" + problems + u"。").view());
+    return summary;
+}
+
+WideText DescribeProblemListHeading(long long count) {
+    return u"问题列表（" + DecimalText(count) + u" 条）";
+}
+
+WideText DescribeRunOutcome(const RunResult& result, const WideText& typedPath) {
+    switch (result.outcome) {
+        case RunOutcome::EmptyPath:
+            return kEnterSourcePath;
+        case RunOutcome::SourceMissing:
+            return kSourceNotFound + typedPath;
+        case RunOutcome::OutputNotCreated:
+            return DescribeFailure(result);
+        case RunOutcome::SourceNotListed:
+            return DescribeFailure(result) + u"。" + kOutputKept;
+        case RunOutcome::Failed:
+            return DescribeFailure(result) + u"。" + kRunNotFinished;
+        case RunOutcome::Interrupted:
+            return kRunInterrupted;
+        case RunOutcome::Done:
+            break;
+    }
+    return DescribeRunSummary(result);
 }
 
 }  // namespace folion

@@ -1,70 +1,151 @@
 // The page converter: one page becomes one entry of the dictionary source text.
 //
 //   headword lines   one per non-empty title before the body (the file name when none)
-//   content lines    the body lines up to "</body>", without empty lines and comments
+//   style lines      with --keep-styles, the head's style sheet links and <style> blocks
+//   content lines    the body lines up to "</body>", without comments and empty lines
 //   "</>"            the closing line
+#include <utility>
+
 #include "convert/ConversionRun.h"
+#include "convert/PageBody.h"
 #include "convert/PageHead.h"
 #include "convert/PageReader.h"
+#include "convert/References.h"
 
 namespace folion {
 
+// What the converter knows of the page it is reading.
+struct CConversionRun::PageState {
+    explicit PageState(const WideText& pagePath) : path(pagePath) {}
+
+    const WideText& path;
+    bool inBody = false;
+    bool hasHeadword = false;
+    PageBody body;
+    HeadStyles styles;
+    // Style lines wait for the last headword: a title may follow them in the head.
+    std::vector<WideText> styleLines;
+};
+
 void CConversionRun::ConvertPage(const WideText& path) {
     PageReader reader;
-    if (!reader.Open(path, m_options.pageCodePage)) {
+    if (!OpenPage(reader, path)) {
         Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
         return;
     }
     ++m_progress.pages;
     m_progress.pageBytes += static_cast<std::int64_t>(reader.Length());
 
-    bool inBody = false;
-    bool hasHeadword = false;
+    PageState page(path);
+    bool pageGoesOn = true;
     WideText line;
-    while (reader.NextLine(line)) {
-        if (line.isEmpty()) continue;
-        if (!inBody) {
-            HeadLine head = ReadHeadLine(reader, line);
-            if (!head.title.isEmpty()) {
-                WriteHeadword(head.title, path);
-                hasHeadword = true;
-            }
-            // Dictionary builders take an entry's first line for its headword, so a page
-            // without a title gets one before its first content line.
-            if (head.bodyStarts) {
-                inBody = true;
-                if (!hasHeadword)
-                    WriteHeadword(FallbackHeadword(path, m_options.pageCodePage), path);
-                hasHeadword = true;
-            }
-            continue;
-        }
-        if (line.indexOf(u"<!--") >= 0) {
-            SkipComment(reader, line);
-            continue;
-        }
-        WideText lowered = loweredAscii(line);
-        if (lowered.indexOf(u"</body>") >= 0) break;
-        if (std::int32_t href = lowered.indexOf(u"href="); href >= 0) {
-            RewriteLinks(path, line, href);
-        } else if (std::int32_t src = lowered.indexOf(u"src="); src >= 0) {
-            RewriteSources(line, src);
-        } else {
-            WriteLine(line);
-        }
+    while (pageGoesOn && reader.NextLine(line)) {
+        pageGoesOn = page.inBody ? ConvertBodyLine(page, std::move(line))
+                                 : ConvertHeadLine(page, reader, line);
     }
     reader.Close();
-    if (!hasHeadword) WriteHeadword(FallbackHeadword(path, m_options.pageCodePage), path);
+    // A page without a body still gets its headword and its style sheets.
+    if (!page.inBody) StartBody(page);
     WriteLine(u"</>");
     ++m_progress.entries;
 }
 
-// Skips from the line that opens a comment up to and including the line that ends with "-->",
-// or to the end of the page. An empty line inside a comment does not end it: pages with CR LF
-// and with LF line ends must agree.
-void CConversionRun::SkipComment(PageReader& reader, WideText& line) {
-    while (!line.endsWith(u"-->") && reader.NextLine(line)) {
+bool CConversionRun::OpenPage(PageReader& reader, const WideText& path) {
+    if (!reader.Open(path, m_pageCodePages)) return false;
+    // Said once per run: every page that declares the encoding is read the same way.
+    std::optional<PageEncoding> lacked = reader.LackedEncoding();
+    if (lacked && m_lackedEncodings.insert(*lacked).second) {
+        const std::string& fallback = m_pageCodePages.Fallback().name;
+        Report({ProblemKind::EncodingUnavailable, path,
+                WideText(std::u16string(fallback.begin(), fallback.end())),
+                WideText(NameOf(*lacked))});
     }
+    return true;
+}
+
+// Returns false when the page ends on this line.
+bool CConversionRun::ConvertHeadLine(PageState& page, PageReader& reader, const WideText& line) {
+    if (line.isEmpty()) return true;
+    if (m_options.keepStyles) KeepStyleLine(page, line);
+    HeadLine head = ReadHeadLine(reader, line);
+    if (!head.title.isEmpty()) {
+        WriteHeadword(head.title, page.path);
+        page.hasHeadword = true;
+    }
+    if (!head.bodyStarts) return true;
+    StartBody(page);
+    // The text after the body tag is the first body line; blanks alone add none.
+    return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, std::move(head.bodyText));
+}
+
+void CConversionRun::KeepStyleLine(PageState& page, const WideText& line) {
+    switch (page.styles.Classify(line)) {
+        case HeadStyles::Kind::StyleSheetLink:
+            page.styleLines.push_back(RewriteStyleSheetLink(line));
+            break;
+        case HeadStyles::Kind::StyleBlock:
+            page.styleLines.push_back(line);
+            break;
+        case HeadStyles::Kind::None:
+            break;
+    }
+}
+
+// Dictionary builders take an entry's first line for its headword, so a page without a title
+// gets one before anything else of its entry.
+void CConversionRun::StartBody(PageState& page) {
+    page.inBody = true;
+    if (!page.hasHeadword)
+        WriteHeadword(FallbackHeadword(page.path, m_options.pageCodePage), page.path);
+    page.hasHeadword = true;
+    for (WideText& style : page.styleLines)
+        WriteEntryLine(style);
+    page.styleLines.clear();
+}
+
+// Returns false when the page ends on this line.
+bool CConversionRun::ConvertBodyLine(PageState& page, WideText line) {
+    if (line.isEmpty()) {
+        // A blank line of preformatted text is part of it. The builder takes no empty line, and
+        // the reader shows a line holding one space as a blank one.
+        if (page.body.InPreformatted() && !page.body.InComment()) WriteLine(u" ");
+        return true;
+    }
+    ReplaceLoneCarriageReturns(line);
+    bool heldComment = false;
+    WideText text = page.body.WithoutComments(std::move(line), heldComment);
+    if (heldComment && HoldsOnlyBlanks(text)) return true;
+    WideText lowered = loweredAscii(text);
+    if (std::int32_t end = lowered.indexOf(u"</body>"); end >= 0) {
+        // The text before it, cut in place: a page saved on one line is one long line.
+        text.mutableUnits().resize(static_cast<std::size_t>(end));
+        lowered.mutableUnits().resize(static_cast<std::size_t>(end));
+        if (!HoldsOnlyBlanks(text)) WriteBodyText(page.path, text, lowered);
+        return false;
+    }
+    page.body.FollowPreformatted(lowered);
+    WriteBodyText(page.path, text, lowered);
+    return true;
+}
+
+void CConversionRun::WriteBodyText(const WideText& pagePath, const WideText& text,
+                                   const WideText& lowered) {
+    // A line that is exactly "</>" would close the entry; in a page it shows nothing.
+    if (text == u"</>") return;
+    if (std::int32_t href = lowered.indexOf(u"href="); href >= 0) {
+        RewriteLinks(pagePath, text, href);
+    } else if (std::int32_t src = lowered.indexOf(u"src="); src >= 0) {
+        RewriteSources(text, src);
+    } else {
+        WriteLine(text);
+    }
+}
+
+// A line taken from the page whole: the same guards as a body line keep the entry's layout.
+void CConversionRun::WriteEntryLine(WideText& line) {
+    ReplaceLoneCarriageReturns(line);
+    if (line.isEmpty() || line == u"</>") return;
+    WriteLine(line);
 }
 
 void CConversionRun::WriteLine(const WideText& text) {

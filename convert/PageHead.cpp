@@ -40,17 +40,36 @@ WideText TrimBlanks(const WideText& text) {
     return text.midOf(begin, end - begin);
 }
 
-// Keeps only what follows the last "&nbsp;", matched case-exact.
-WideText AfterLastNbsp(WideText title) {
-    for (std::int32_t j = title.indexOf(kNbsp); j >= 0; j = title.indexOf(kNbsp)) {
-        title = title.rightOf(title.length() - j - kNbspLength);
+// Keeps only what follows the last "&nbsp;", matched case-exact. Searched from the end, once:
+// cutting after each one in turn would copy a long title once per "&nbsp;".
+WideText AfterLastNbsp(const WideText& title) {
+    std::size_t last = title.view().rfind(kNbsp);
+    if (last == std::u16string_view::npos) return title;
+    return title.midOf(static_cast<std::int32_t>(last) + kNbspLength);
+}
+
+// A headword is one line of the entry: line breaks and tabs inside it become spaces, and one
+// that reads "</>" would close the entry, so it counts as no title.
+WideText AsHeadword(WideText text) {
+    for (char16_t& unit : text.mutableUnits()) {
+        if (unit == u'\r' || unit == u'\n' || unit == u'\t') unit = u' ';
     }
-    return title;
+    if (text == u"</>") text.clear();
+    return text;
+}
+
+// On the line that starts the body, the text after the first ">" that follows its first
+// "<body" from `from` on; quotes are not considered.
+WideText TextAfterBodyTag(const WideText& line, const WideText& lowered, std::int32_t from) {
+    std::int32_t body = lowered.indexOf(u"<body", from);
+    if (body < 0) return {};
+    std::int32_t close = line.indexOf(u'>', body);
+    return close < 0 ? WideText() : line.midOf(close + 1);
 }
 
 // A title over several lines: the pieces, each trimmed, the empty ones dropped, joined by
 // single spaces. Lines are consumed up to the one that ends the title.
-WideText ReadSpreadTitle(PageReader& reader, const WideText& firstPiece, bool& bodyStarts) {
+WideText ReadSpreadTitle(PageReader& reader, const WideText& firstPiece, HeadLine& head) {
     std::vector<WideText> pieces{TrimBlanks(firstPiece)};
     WideText line;
     while (reader.NextLine(line)) {
@@ -62,7 +81,8 @@ WideText ReadSpreadTitle(PageReader& reader, const WideText& firstPiece, bool& b
         }
         pieces.push_back(TrimBlanks(line.leftOf(end.index)));
         if (end.isClosingTag) {
-            bodyStarts = lowered.indexOf(u"<body") >= 0;
+            head.bodyStarts = lowered.indexOf(u"<body") >= 0;
+            head.bodyText = TextAfterBodyTag(line, lowered, 0);
         } else {
             reader.PutBack(line);
         }
@@ -85,6 +105,7 @@ HeadLine ReadHeadLine(PageReader& reader, const WideText& line) {
     std::int32_t tag = lowered.indexOf(kTitleTag);
     if (tag < 0) {
         head.bodyStarts = lowered.indexOf(u"<body") >= 0;
+        head.bodyText = TextAfterBodyTag(line, lowered, 0);
         return head;
     }
     head.isTitleLine = true;
@@ -96,10 +117,11 @@ HeadLine ReadHeadLine(PageReader& reader, const WideText& line) {
     if (end.index >= 0) {
         raw = rest.leftOf(end.index);
         head.bodyStarts = loweredFromTag.indexOf(u"<body") >= 0;
+        head.bodyText = TextAfterBodyTag(line, lowered, tag);
     } else {
-        raw = ReadSpreadTitle(reader, rest, head.bodyStarts);
+        raw = ReadSpreadTitle(reader, rest, head);
     }
-    head.title = WideText(decodeCharacterReferences(AfterLastNbsp(raw).view()));
+    head.title = AsHeadword(WideText(decodeCharacterReferences(AfterLastNbsp(raw).view())));
     return head;
 }
 
@@ -119,7 +141,26 @@ WideText FallbackHeadword(const WideText& pagePath, const platform::CodePage& na
     WideText name(
         platform::nameAsText(pagePath.midOf(pagePath.lastIndexOf(u'\\') + 1).view(), nameCodePage));
     std::int32_t dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.leftOf(dot) : name;
+    return AsHeadword(dot > 0 ? name.leftOf(dot) : name);
+}
+
+HeadStyles::Kind HeadStyles::Classify(const WideText& line) {
+    WideText lowered = loweredAscii(line);
+    if (lowered.indexOf(u"<link") >= 0 && lowered.indexOf(u"stylesheet") >= 0)
+        return Kind::StyleSheetLink;
+    if (!m_inStyleBlock) {
+        // "<style" opens a block only as a tag: followed by ">", a blank or a tab.
+        for (std::int32_t at = lowered.indexOf(u"<style"); at >= 0 && !m_inStyleBlock;
+             at = lowered.indexOf(u"<style", at + 1)) {
+            std::int32_t next = at + 6;
+            m_inStyleBlock =
+                next < lowered.length() &&
+                (lowered[next] == u'>' || lowered[next] == u' ' || lowered[next] == u'\t');
+        }
+        if (!m_inStyleBlock) return Kind::None;
+    }
+    if (lowered.indexOf(u"</style>") >= 0) m_inStyleBlock = false;
+    return Kind::StyleBlock;
 }
 
 }  // namespace folion

@@ -10,9 +10,13 @@ namespace folion {
 
 struct HeadLine {
     bool isTitleLine = false;
-    // Plain text, character references decoded; empty when the title holds nothing.
+    // Plain text, character references decoded, CR, LF and tab made spaces; empty when the
+    // title holds nothing, or only "</>", which would close the entry.
     WideText title;
     bool bodyStarts = false;
+    // On the line that starts the body, the text after the first ">" that follows its "<body":
+    // the body's first line. Empty when the tag does not close on its line.
+    WideText bodyText;
 };
 
 // Handles one non-empty head line. A title spread over lines reads (and consumes) the lines it
@@ -28,5 +32,20 @@ WideText FirstHeadword(PageReader& reader, const WideText& pagePath,
 // The headword of a page that has no title: its file name without the last extension, as text
 // (a name that is not UTF-8 is read in `nameCodePage`, platform::nameAsText says how).
 WideText FallbackHeadword(const WideText& pagePath, const platform::CodePage& nameCodePage);
+
+// The style sheets of a head, for an entry that keeps them: which head lines come along.
+class HeadStyles {
+public:
+    enum class Kind {
+        None,
+        StyleSheetLink,  // holds "<link" and "stylesheet": written whole, hrefs as sources
+        StyleBlock,      // from a line with "<style" to the one with "</style>": as it is
+    };
+    // What a head line is for the entry; follows <style> blocks over lines.
+    Kind Classify(const WideText& line);
+
+private:
+    bool m_inStyleBlock = false;
+};
 
 }  // namespace folion

@@ -2,14 +2,29 @@
 
 namespace folion {
 
-bool PageReader::Open(const WideText& path, const platform::CodePage& codePage) {
+bool PageReader::Open(const WideText& path, PageCodePages& codePages) {
     m_hasPutBack = false;
-    m_file.SetCodePage(codePage);
+    m_lackedEncoding.reset();
+    m_file.SetCodePage(codePages.Fallback());
     if (!m_file.Open(path, CFile::typeBinary | CStdioFileEx::typeByteOrderMark)) return false;
     // The length is taken once: asking the file system before every line costs more than the
     // line, and a page does not change while it is read.
     m_length = m_file.GetLength();
+    if (m_file.GetTextKind() == CStdioFileEx::TextKind::Other) ReadInDeclaredEncoding(codePages);
     return true;
+}
+
+// The declaration is looked for in the raw bytes before any line is decoded; a mark, when there
+// is one, has already decided.
+void PageReader::ReadInDeclaredEncoding(PageCodePages& codePages) {
+    std::optional<PageEncoding> declared =
+        FindDeclaredEncoding(m_file.PeekBytes(kDeclarationBytes));
+    if (!declared) return;
+    if (const platform::CodePage* codePage = codePages.Find(*declared)) {
+        m_file.ReadInCodePage(*codePage);
+    } else {
+        m_lackedEncoding = declared;
+    }
 }
 
 bool PageReader::NextLine(WideText& line) {

@@ -1,11 +1,15 @@
 // Reads a page line by line, the one way both the page converter and the title lookup see it,
 // so that a link always reaches the headword its page's entry got.
 //
-// The page is a binary stream whose own byte-order mark decides its encoding (UTF-16LE, UTF-8,
-// or the code page). Each line comes without its line end: the reader removes CR LF and this
-// class drops a final LF, so pages with CR LF and with LF ends give the same lines.
+// The page is a binary stream whose own byte-order mark decides its encoding (UTF-16LE, UTF-8);
+// a page without one is read in the encoding it declares, or else in the fallback code page.
+// Each line comes without its line end: the reader removes CR LF and this class drops a final
+// LF, so pages with CR LF and with LF ends give the same lines.
 #pragma once
 
+#include <optional>
+
+#include "convert/PageEncoding.h"
 #include "text/StdioFileEx.h"
 #include "text/WideText.h"
 
@@ -13,9 +17,11 @@ namespace folion {
 
 class PageReader {
 public:
-    bool Open(const WideText& path, const platform::CodePage& codePage);
+    bool Open(const WideText& path, PageCodePages& codePages);
     platform::OsError OpenError() const { return m_file.OpenError(); }
     std::uint64_t Length() const { return m_length; }
+    // An encoding the page declares that the platform lacks: the page is read in the fallback.
+    std::optional<PageEncoding> LackedEncoding() const { return m_lackedEncoding; }
 
     // The next line, or false once the read position has reached the page's length.
     bool NextLine(WideText& line);
@@ -24,10 +30,13 @@ public:
     void Close();
 
 private:
+    void ReadInDeclaredEncoding(PageCodePages& codePages);
+
     CStdioFileEx m_file;
     std::uint64_t m_length = 0;
     WideText m_putBack;
     bool m_hasPutBack = false;
+    std::optional<PageEncoding> m_lackedEncoding;
 };
 
 }  // namespace folion

@@ -361,6 +361,32 @@ bool allAscii(std::string_view bytes) {
     return true;
 }
 
+// Whether the code page takes `byte` for the first of several: alone, it is then incomplete.
+bool isLeadByte(iconv_t cd, unsigned char byte) {
+    char in[1] = {static_cast<char>(byte)};
+    char* inBytes = in;
+    std::size_t inLeft = 1;
+    char16_t units[2];
+    char* outBytes = reinterpret_cast<char*>(units);
+    std::size_t outLeft = sizeof units;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    bool incomplete =
+        iconv(cd, &inBytes, &inLeft, &outBytes, &outLeft) == static_cast<std::size_t>(-1) &&
+        errno == EINVAL;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return incomplete;
+}
+
+// How many bytes at `in` make one invalid sequence, read as browsers read the multi-byte code
+// pages: a lead byte takes a bad trail byte with it, unless that byte is ASCII, which is then
+// read again as itself; a character cut off at the end is one sequence.
+std::size_t invalidSequenceLength(iconv_t cd, int error, const char* in, std::size_t inLeft) {
+    if (error == EINVAL) return inLeft;
+    auto trail = inLeft >= 2 ? static_cast<unsigned char>(in[1]) : 0;
+    if (trail >= 0x80 && isLeadByte(cd, static_cast<unsigned char>(in[0]))) return 2;
+    return 1;
+}
+
 }  // namespace
 
 CodePage ansiCodePage() {
@@ -394,8 +420,7 @@ bool findCodePage(std::string_view name, CodePage& codePage) {
 void decode(const CodePage& codePage, std::string_view bytes, std::u16string& out) {
     out.clear();
     if (codePage.name == "UTF-8" || (allAscii(bytes) && isAsciiCompatible(codePage))) {
-        unicode::decodeUtf8(
-            bytes, out, [](unsigned char, std::u16string& text) { text += unicode::kReplacement; });
+        unicode::decodeUtf8Text(bytes, out);
         return;
     }
     iconv_t cd = converter("UTF-16LE", codePage.name);
@@ -411,12 +436,13 @@ void decode(const CodePage& codePage, std::string_view bytes, std::u16string& ou
         char* outBytes = reinterpret_cast<char*>(chunk);
         std::size_t outLeft = sizeof chunk;
         std::size_t result = iconv(cd, &in, &inLeft, &outBytes, &outLeft);
+        int error = errno;
         out.append(chunk, (sizeof chunk - outLeft) / 2);
-        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A byte the code page does not know, or a character cut off at the end.
+        if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
+            std::size_t invalid = invalidSequenceLength(cd, error, in, inLeft);
             out += unicode::kReplacement;
-            ++in;
-            --inLeft;
+            in += invalid;
+            inLeft -= invalid;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }

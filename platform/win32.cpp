@@ -452,8 +452,9 @@ bool hasLeadBytes(UINT number) {
 }
 
 // Windows turns a byte it does not know into "?", U+30FB or a private-use character, depending
-// on the code page; the POSIX side gives U+FFFD for each such byte and goes on with the next
-// one, and so does this.
+// on the code page; this gives U+FFFD for each invalid sequence, as browsers and the POSIX side
+// do: a lead byte takes a bad trail byte with it, unless that byte is ASCII, which is then read
+// again as itself.
 void appendDecodedByCharacter(UINT number, std::string_view piece, std::u16string& out) {
     std::size_t i = 0;
     while (i < piece.size()) {
@@ -467,7 +468,7 @@ void appendDecodedByCharacter(UINT number, std::string_view piece, std::u16strin
             i += size;
         } else {
             out += unicode::kReplacement;
-            ++i;
+            i += pair && static_cast<unsigned char>(piece[i + 1]) >= 0x80 ? 2 : 1;
         }
     }
 }
@@ -555,8 +556,7 @@ void decode(const CodePage& codePage, std::string_view bytes, std::u16string& ou
     }
     // UTF-8 by hand, so that both sides of the OS layer read bad bytes the same way.
     if (number == CP_UTF8) {
-        unicode::decodeUtf8(
-            bytes, out, [](unsigned char, std::u16string& text) { text += unicode::kReplacement; });
+        unicode::decodeUtf8Text(bytes, out);
         return;
     }
     if (allAscii(bytes) && isAsciiCompatible(number)) {

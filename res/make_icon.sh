@@ -3,6 +3,9 @@
 # character 词 on it) and packs res/Folion.ico: 48x48, 32x32 and 16x16, each at
 # 4, 8 and 24 bits per pixel, with a 1-bit transparency mask.
 #
+# With --png DIR it writes the PNG pictures of the Linux window's icon instead, one per
+# hicolor size (DIR/folion-SIZE.png).
+#
 # Needs ImageMagick 6 (/usr/bin/convert), the WenQuanYi Micro Hei font
 # (fonts-wqy-microhei) and Python 3. The generated Folion.ico is checked in, so
 # a normal build does not run this script.
@@ -11,7 +14,6 @@ set -eu
 CONVERT=${CONVERT:-/usr/bin/convert}
 FONT=${FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}
 HERE=$(cd "$(dirname "$0")" && pwd)
-OUT=${1:-"$HERE/Folion.ico"}
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 
@@ -28,6 +30,7 @@ draw() {
     48) s=1 ;;
     32) s=0.6667 ;;
     16) s=0.3333 ;;
+    *) s=$(awk "BEGIN { printf \"%.4f\", $size / 48 }") ;;
     esac
     if [ "$size" = 16 ]; then
         "$CONVERT" -size 16x16 xc:none \
@@ -68,6 +71,15 @@ split() {
         -depth 8 "ppm:$TMP/$size.24.ppm"
 }
 
+if [ "${1:-}" = --png ]; then
+    for size in 16 24 32 48 64 128 256; do
+        draw "$size"
+        "$CONVERT" "$TMP/$size.png" -strip "PNG32:$2/folion-$size.png"
+    done
+    exit 0
+fi
+
+OUT=${1:-"$HERE/Folion.ico"}
 args=
 for size in 48 32 16; do
     draw "$size"

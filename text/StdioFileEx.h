@@ -40,6 +40,10 @@ public:
     // The code page of a narrow file; the ANSI code page unless set. Takes effect at Open.
     void SetCodePage(const platform::CodePage& codePage) { m_defaultCodePage = codePage; }
     const platform::CodePage& CodePage() const { return m_codePage; }
+    // The code page of the lines still to read from an open narrow file.
+    void ReadInCodePage(const platform::CodePage& codePage) { m_codePage = codePage; }
+    // Up to `count` bytes ahead of the read position, as they lie in the file; none consumed.
+    std::string_view PeekBytes(std::size_t count) { return m_stream.peek(count); }
     TextKind GetTextKind() const { return m_textKind; }
 
     // The probe: true when the file begins with the two bytes FF FE.

@@ -33,6 +33,14 @@ install_test_tools() {
     install_packages googletest clang-format
 }
 
+# folion-gui: Qt 6 Widgets with its platform plugins (xcb, and offscreen for the tests), a CJK
+# font for the Chinese texts, Xvfb with ImageMagick's import for the screenshot test, and the
+# .desktop file's checker.
+install_gui_tools() {
+    install_packages qt6-base-dev qt6-qpa-plugins fonts-wqy-microhei xvfb xauth imagemagick \
+        desktop-file-utils
+}
+
 install_windows_tools() {
     install_packages g++-mingw-w64-x86-64 wine wine64 fonts-wine xvfb xauth x11-utils imagemagick \
         fonts-wqy-microhei

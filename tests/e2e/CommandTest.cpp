@@ -23,8 +23,8 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
         CommandResult help = RunCommand(arguments);
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
-        for (const char* option :
-             {"--encoding", "--utf8", "-q", "--quiet", "-v", "--verbose", "--help", "--version"}) {
+        for (const char* option : {"--encoding", "--utf8", "--keep-styles", "-q", "--quiet", "-v",
+                                   "--verbose", "--help", "--version"}) {
             EXPECT_NE(help.out.find(option), std::string::npos) << option;
         }
     }

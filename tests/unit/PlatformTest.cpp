@@ -295,6 +295,21 @@ TEST(PlatformTest, DecodingNeverFails) {
         {"936", "a\xD6\xD0", u"a\u4E2D"},
         {"936", "a\xD6", u"a\uFFFD"},
         {"1252", "\x80\xE9", u"\u20AC\u00E9"},
+        // One U+FFFD for each maximal invalid sequence, as browsers read them.
+        {"utf8",
+         "\xF1\x82"
+         "A",
+         u"\uFFFDA"},
+        {"utf8", "\xE0\x80", u"\uFFFD\uFFFD"},
+        {"utf8", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"utf8",
+         "\xF0\x9F\x98"
+         "a\xF4\x8F\xBF",
+         u"\uFFFDa\uFFFD"},
+        {"utf8", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // A lead byte takes a bad trail byte with it, unless that one is ASCII.
+        {"936", "\xD6<\xD6\xFF\xD6\xD0", u"\uFFFD<\uFFFD\u4E2D"},
+        {"932", "\x81 \x93\xFA", u"\uFFFD \u65E5"},
     };
     for (const DecodeCase& c : cases) {
         std::u16string text = u"stale";

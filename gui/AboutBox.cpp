@@ -1,0 +1,35 @@
+#include "gui/AboutBox.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "gui/FolionIcon.h"
+#include "gui/QtText.h"
+
+CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(ToQString(folion::kAboutCaption));
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("aboutIcon"));
+    icon->setPixmap(FolionIcon().pixmap(48, 48));
+    auto* version = new QLabel(ToQString(folion::kAboutVersion), this);
+    version->setObjectName(QStringLiteral("aboutVersion"));
+    auto* description = new QLabel(ToQString(folion::kAboutDescription), this);
+    description->setObjectName(QStringLiteral("aboutDescription"));
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok =
+        buttons->addButton(ToQString(folion::kOkButton), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->setHorizontalSpacing(16);
+    layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(version, 0, 1);
+    layout->addWidget(description, 1, 1);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}

@@ -1,0 +1,22 @@
+// What the check boxes under the path choose for a run, and the table that makes them: each
+// check box is one line of kOptionBoxes, with its label, the key under which the window
+// remembers it, and the choice it sets.
+#pragma once
+
+#include "convert/ConversionRun.h"
+#include "convert/Messages.h"
+
+struct RunChoices {
+    folion::ConversionOptions conversion;
+};
+
+struct OptionBox {
+    const char16_t* label;
+    const char* settingsKey;
+    bool& (*choice)(RunChoices& choices);
+};
+
+inline constexpr OptionBox kOptionBoxes[] = {
+    {folion::kUtf8OutputOption, "options/utf8Output",
+     [](RunChoices& choices) -> bool& { return choices.conversion.utf8Output; }},
+};

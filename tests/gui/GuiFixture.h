@@ -1,0 +1,71 @@
+// What the window's tests share: fixture files on disk, texts written as the user reads them,
+// and a gate that holds a run after its first file.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QSemaphore>
+#include <QString>
+#include <atomic>
+
+#include "gui/FolionWindow.h"
+#include "gui/RunWorker.h"
+
+namespace folion::gui_test {
+
+// The expected texts are literals here, not taken from the program.
+inline QString Text(const char16_t* text) { return QString::fromUtf16(text); }
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// Holds the window's run on its worker thread after the first file, until Open: the test sees
+// the window while a run is surely under way, and a stop surely comes before the run ends.
+class RunGate {
+public:
+    explicit RunGate(CFolionWindow& window) : m_worker(window.findChild<CRunWorker*>()) {
+        // A direct connection runs on the worker thread, inside the run.
+        m_connection = QObject::connect(
+            m_worker, &CRunWorker::Progress, m_worker,
+            [this](qint64 done, qint64) {
+                if (done != 1 || m_open) return;
+                m_held.release();
+                m_proceed.acquire();
+            },
+            Qt::DirectConnection);
+    }
+    RunGate(const RunGate&) = delete;
+    RunGate& operator=(const RunGate&) = delete;
+    ~RunGate() {
+        Open();
+        QObject::disconnect(m_connection);
+    }
+
+    bool WaitUntilHeld() { return m_held.tryAcquire(1, 10000); }
+    void Open() {
+        if (m_open.exchange(true)) return;
+        m_proceed.release();
+    }
+
+private:
+    CRunWorker* m_worker;
+    QMetaObject::Connection m_connection;
+    QSemaphore m_held;
+    QSemaphore m_proceed;
+    std::atomic<bool> m_open{false};
+};
+
+}  // namespace folion::gui_test

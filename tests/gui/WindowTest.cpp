@@ -1,0 +1,427 @@
+// The window, driven in-process as a user drives it, on Qt's offscreen platform: the messages
+// for bad paths, a run started with Enter and summed up at the end, a stop that keeps the
+// earlier output, the About box, dropped and pasted folders, and the settings kept between runs.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+#include <clocale>
+#include <memory>
+
+#include "gui/AboutBox.h"
+#include "gui/FolionWindow.h"
+#include "gui/PathBox.h"
+#include "tests/gui/GuiFixture.h"
+
+using namespace folion::gui_test;
+
+namespace {
+
+// The window's parts, by the names a user would give them.
+struct WindowParts {
+    explicit WindowParts(CFolionWindow& window)
+        : pathBox(window.findChild<CPathBox*>(QStringLiteral("pathBox"))),
+          ok(window.findChild<QPushButton*>(QStringLiteral("okButton"))),
+          stop(window.findChild<QPushButton*>(QStringLiteral("stopButton"))),
+          progressBar(window.findChild<QProgressBar*>(QStringLiteral("progressBar"))),
+          progressLabel(window.findChild<QLabel*>(QStringLiteral("progressLabel"))),
+          outcome(window.findChild<QLabel*>(QStringLiteral("outcomeLabel"))),
+          openOutput(window.findChild<QPushButton*>(QStringLiteral("openOutputButton"))),
+          problemsToggle(window.findChild<QToolButton*>(QStringLiteral("problemsToggle"))),
+          problemList(window.findChild<QPlainTextEdit*>(QStringLiteral("problemList"))),
+          utf8Box(window.findChild<QCheckBox*>(QStringLiteral("options/utf8Output"))),
+          menuButton(window.findChild<QToolButton*>(QStringLiteral("menuButton"))),
+          aboutAction(window.findChild<QAction*>(QStringLiteral("aboutAction"))) {}
+
+    CPathBox* pathBox;
+    QPushButton* ok;
+    QPushButton* stop;
+    QProgressBar* progressBar;
+    QLabel* progressLabel;
+    QLabel* outcome;
+    QPushButton* openOutput;
+    QToolButton* problemsToggle;
+    QPlainTextEdit* problemList;
+    QCheckBox* utf8Box;
+    QToolButton* menuButton;
+    QAction* aboutAction;
+};
+
+// Two pages, one picture, and one link to a page that is not there.
+void WriteSmallSite(const QString& site) {
+    WriteFile(site + "/index.html",
+              "<title>\xE9\xA6\x96\xE9\xA1\xB5</title>\r\n<body>\r\n"
+              "<a href=\"a.html\">A</a> <a href=\"gone.html\">x</a>\r\n</body>\r\n");
+    WriteFile(site + "/a.html",
+              "<title>A</title>\r\n<body>\r\n<img src=\"img/p.png\">\r\n</body>\r\n");
+    WriteFile(site + "/img/p.png", "png");
+}
+
+const QString kEarlierOutputKept = Text(u"已中断，转换未完成，原有的 coverted.txt 保持不变。");
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<CFolionWindow> m_window;
+
+    QString Path(const QString& relative) const { return m_root.filePath(relative); }
+
+    CFolionWindow& OpenWindow() {
+        m_window = std::make_unique<CFolionWindow>();
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get())) qFatal("the window did not show");
+        return *m_window;
+    }
+
+    static bool WaitForRunEnd(CFolionWindow& window) {
+        return QTest::qWaitFor([&] { return !window.IsRunning(); }, 30000);
+    }
+
+private slots:
+    void init() {
+        QSettings(QStringLiteral("Folion"), QStringLiteral("folion-gui")).clear();
+        QVERIFY(m_root.isValid());
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void badPathShowsItsMessage_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("wholeMessage");  // else the message begins with it
+
+        WriteFile(Path("bad/file.html"), "<title>F</title>\r\n");
+        WriteFile(Path("bad/blocked/site/a.html"), "<title>A</title>\r\n");
+        WriteFile(Path("bad/blocked/mdxData/txt"), "a file where the txt folder goes");
+
+        QTest::newRow("nothing typed") << QString() << Text(u"请输入源文件夹的路径。") << true;
+        QString missing = Path("bad/no such folder");
+        QTest::newRow("no such folder") << missing << Text(u"找不到源文件夹：") + missing << true;
+        QTest::newRow("relative, as typed")
+            << QStringLiteral("no/such/folder") << Text(u"找不到源文件夹：no/such/folder") << true;
+        QString file = Path("bad/file.html");
+        QTest::newRow("a file") << file << Text(u"找不到源文件夹：") + file << true;
+        QTest::newRow("output cannot be created")
+            << Path("bad/blocked/site") << Text(u"创建文件失败！") << false;
+    }
+
+    void badPathShowsItsMessage() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(bool, wholeMessage);
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+
+        parts.pathBox->setText(typed);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+
+        QVERIFY(parts.outcome->isVisible());
+        if (wholeMessage) {
+            QCOMPARE(parts.outcome->text(), message);
+        } else {
+            QVERIFY2(parts.outcome->text().startsWith(message), qPrintable(parts.outcome->text()));
+        }
+        QVERIFY(!parts.openOutput->isVisible());
+        QVERIFY(!parts.problemsToggle->isVisible());
+        QVERIFY(parts.ok->isEnabled());
+        QVERIFY(window.isVisible());
+        QCOMPARE(ReadFile(Path("bad/blocked/mdxData/txt")),
+                 QByteArray("a file where the txt folder goes"));
+    }
+
+    void enterRunsTheTreeAndSumsItUp() {
+        QString site = Path(Text(u"enter/站点"));
+        WriteSmallSite(site);
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.focusWidget(), parts.pathBox);  // ready for typing
+        parts.pathBox->setText(site);
+
+        RunGate gate(window);
+        QTest::keyClick(parts.pathBox, Qt::Key_Return);
+        QVERIFY(gate.WaitUntilHeld());
+        QVERIFY(window.IsRunning());
+        QVERIFY(!parts.ok->isEnabled());
+        QVERIFY(!parts.pathBox->isEnabled());
+        QVERIFY(!parts.utf8Box->isEnabled());
+        QVERIFY(parts.progressBar->isVisible());
+        QVERIFY(parts.stop->isEnabled());
+        QVERIFY(!parts.outcome->isVisible());
+        // The run lists the tree first, so the total is known from the first file on.
+        QTRY_COMPARE(parts.progressLabel->text(), Text(u"已处理 1 / 3 个文件"));
+        gate.Open();
+        QVERIFY(WaitForRunEnd(window));
+
+        QVERIFY(window.isVisible());
+        QVERIFY(parts.ok->isEnabled());
+        QVERIFY(parts.pathBox->isEnabled());
+        QVERIFY(!parts.progressBar->isVisible());
+        const QString summary = Text(
+            u"转换完成：网页 2 个，词条 2 条，复制文件 1 个。"
+            u"问题：指向不存在网页的链接 1 个。");
+        QCOMPARE(parts.outcome->text(), summary);
+        QVERIFY(ReadFile(Path("enter/mdxData/txt/coverted.txt")).startsWith("\xFF\xFE"));
+        QCOMPARE(ReadFile(Path("enter/mdxData/data/p.png")), QByteArray("png"));
+        QVERIFY(parts.openOutput->isVisible());
+        QCOMPARE(parts.openOutput->toolTip(), Path("enter/mdxData"));
+        // The offscreen platform has no file manager to hand the folder to: the window says so.
+        QTest::mouseClick(parts.openOutput, Qt::LeftButton);
+        QCOMPARE(parts.outcome->text(),
+                 summary + Text(u"\n无法打开文件夹：") + Path("enter/mdxData"));
+
+        QVERIFY(parts.problemsToggle->isVisible());
+        QCOMPARE(parts.problemsToggle->text(), Text(u"问题列表（1 条）"));
+        QVERIFY(!parts.problemList->isVisible());
+        QTest::mouseClick(parts.problemsToggle, Qt::LeftButton);
+        QVERIFY(parts.problemList->isVisible());
+        QString problems = parts.problemList->toPlainText();
+        QVERIFY2(problems.startsWith(Text(u"警告：链接的网页不存在：")), qPrintable(problems));
+        QVERIFY2(problems.contains(QLatin1String("gone.html")), qPrintable(problems));
+        QCOMPARE(problems.count(QLatin1Char('\n')), 0);
+
+        // A second run starts afresh: the list of the first is gone until the new one ends.
+        QTest::keyClick(parts.pathBox, Qt::Key_Return);
+        QVERIFY(!parts.problemList->isVisible());
+        QVERIFY(WaitForRunEnd(window));
+        QCOMPARE(parts.problemsToggle->text(), Text(u"问题列表（1 条）"));
+    }
+
+    void utf8OptionAndFolderAreRemembered() {
+        QString site = Path("options/site");
+        WriteFile(site + "/a.html", "<title>\xE6\xA0\x87\xE9\xA2\x98</title>\r\n");
+        {
+            CFolionWindow& window = OpenWindow();
+            WindowParts parts(window);
+            QVERIFY(parts.pathBox->text().isEmpty());
+            QVERIFY(!parts.utf8Box->isChecked());
+            QCOMPARE(parts.utf8Box->text(),
+                     Text(u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）"));
+            parts.pathBox->setText(site);
+            parts.utf8Box->setChecked(true);
+            QTest::mouseClick(parts.ok, Qt::LeftButton);
+            QVERIFY(WaitForRunEnd(window));
+            QCOMPARE(ReadFile(Path("options/mdxData/txt/coverted.txt")),
+                     QByteArray("\xE6\xA0\x87\xE9\xA2\x98\r\n</>\r\n"));
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QVERIFY(!window.isVisible());
+        }
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        QCOMPARE(parts.pathBox->text(), site);
+        QVERIFY(parts.utf8Box->isChecked());
+        parts.utf8Box->setChecked(false);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+        QVERIFY(ReadFile(Path("options/mdxData/txt/coverted.txt")).startsWith("\xFF\xFE"));
+        m_window.reset();
+        QVERIFY(!WindowParts(OpenWindow()).utf8Box->isChecked());
+    }
+
+    void stopKeepsTheEarlierOutput() {
+        QString site = Path("stop/site");
+        WriteSmallSite(site);
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        parts.pathBox->setText(site);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+        const QByteArray earlier = ReadFile(Path("stop/mdxData/txt/coverted.txt"));
+        QVERIFY(!earlier.isEmpty());
+        WriteFile(site + "/b.html", "<title>B</title>\r\n");
+
+        RunGate gate(window);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(gate.WaitUntilHeld());
+        QTest::mouseClick(parts.stop, Qt::LeftButton);
+        QVERIFY(!parts.stop->isEnabled());
+        QCOMPARE(parts.progressLabel->text(), Text(u"正在停止……"));
+        gate.Open();
+        QVERIFY(WaitForRunEnd(window));
+
+        QCOMPARE(parts.outcome->text(), kEarlierOutputKept);
+        QCOMPARE(ReadFile(Path("stop/mdxData/txt/coverted.txt")), earlier);
+        QCOMPARE(QDir(Path("stop/mdxData/txt")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("coverted.txt")});
+        QVERIFY(parts.openOutput->isVisible());
+        QVERIFY(parts.ok->isEnabled());
+        QVERIFY(window.isVisible());
+    }
+
+    void escapeDuringARunStopsItThenCloses() {
+        QString site = Path("escape/site");
+        WriteSmallSite(site);
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        parts.pathBox->setText(site);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+        const QByteArray earlier = ReadFile(Path("escape/mdxData/txt/coverted.txt"));
+        WriteFile(site + "/b.html", "<title>B</title>\r\n");
+
+        RunGate gate(window);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(gate.WaitUntilHeld());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY2(window.isVisible(), "the window waits for the run to stop");
+        QCOMPARE(parts.progressLabel->text(), Text(u"正在停止……"));
+        gate.Open();
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!window.IsRunning());
+        QCOMPARE(ReadFile(Path("escape/mdxData/txt/coverted.txt")), earlier);
+    }
+
+    void aboutOpensFromTheMenusAndCloses() {
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        QCOMPARE(parts.aboutAction->text(), Text(u"关于 Folion(&A)..."));
+        QVERIFY(parts.menuButton->menu()->actions().contains(parts.aboutAction));
+
+        // The context menu of the window offers it.
+        QStringList contextEntries;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    contextEntries << action->text();
+                menu->close();
+            }
+        });
+        QPoint inside(window.width() / 2, window.height() - 5);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, window.mapToGlobal(inside));
+        QApplication::sendEvent(&window, &request);
+        QCOMPARE(contextEntries, QStringList{Text(u"关于 Folion(&A)...")});
+
+        // Opened, looked at, and closed with Esc, then with its OK button.
+        for (bool withOk : {false, true}) {
+            QString caption, version, description;
+            bool hasIcon = false;
+            QTimer::singleShot(0, [&] {
+                auto* about = qobject_cast<CAboutBox*>(QApplication::activeModalWidget());
+                if (about == nullptr) return;
+                caption = about->windowTitle();
+                version = about->findChild<QLabel*>(QStringLiteral("aboutVersion"))->text();
+                description = about->findChild<QLabel*>(QStringLiteral("aboutDescription"))->text();
+                hasIcon =
+                    !about->findChild<QLabel*>(QStringLiteral("aboutIcon"))->pixmap().isNull();
+                if (withOk) {
+                    for (auto* button : about->findChildren<QPushButton*>())
+                        if (button->text() == Text(u"确定"))
+                            QTest::mouseClick(button, Qt::LeftButton);
+                } else {
+                    QTest::keyClick(about, Qt::Key_Escape);
+                }
+            });
+            parts.aboutAction->trigger();  // returns when the box has closed
+
+            QCOMPARE(caption, Text(u"关于 Folion"));
+            QCOMPARE(version, Text(u"Folion，1.0 版"));
+            QVERIFY(!description.isEmpty());
+            QVERIFY(hasIcon);
+            QVERIFY(window.findChildren<CAboutBox*>().isEmpty());
+            QVERIFY(window.isVisible());
+        }
+    }
+
+    // The desktop's palette, dark or light, reaches every part: the window has no colours of
+    // its own.
+    void followsTheDesktopPalette() {
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+        dark.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(dark);
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        QList<QWidget*> widgets = window.findChildren<QWidget*>();
+        widgets << &window;
+        for (QWidget* widget : widgets) {
+            QCOMPARE(widget->palette().color(QPalette::Window), dark.color(QPalette::Window));
+            QCOMPARE(widget->palette().color(QPalette::Base), dark.color(QPalette::Base));
+            QCOMPARE(widget->palette().color(QPalette::Text), dark.color(QPalette::Text));
+            QVERIFY(widget->styleSheet().isEmpty());
+        }
+        QApplication::setPalette(light);
+        QTRY_COMPARE(parts.problemList->palette().color(QPalette::Base),
+                     light.color(QPalette::Base));
+    }
+
+    void droppedOrPastedFolderBecomesThePath() {
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        const QString folder = Text(u"/tmp/a b/文件夹");
+
+        // Dropped from a file manager, on the box or anywhere on the window.
+        for (QWidget* target :
+             {static_cast<QWidget*>(parts.pathBox), static_cast<QWidget*>(&window)}) {
+            parts.pathBox->clear();
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(folder)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            QCOMPARE(parts.pathBox->text(), folder);
+        }
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.org/a"))});
+        QDragEnterEvent enterWeb(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton,
+                                 Qt::NoModifier);
+        QApplication::sendEvent(&window, &enterWeb);
+        QVERIFY(!enterWeb.isAccepted());
+
+        // Pasted: a copied folder, a URL copied as text, plain text.
+        struct Pasted {
+            std::function<void(QMimeData&)> fill;
+            QString expected;
+        };
+        const Pasted cases[] = {
+            {[&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(folder)}); }, folder},
+            {[](QMimeData& data) { data.setText(QStringLiteral("file:///tmp/x%20y")); },
+             QStringLiteral("/tmp/x y")},
+            {[](QMimeData& data) { data.setText(QStringLiteral("/srv/pages")); },
+             QStringLiteral("/srv/pages")},
+        };
+        parts.pathBox->setFocus();
+        for (const Pasted& pasted : cases) {
+            auto* data = new QMimeData;
+            pasted.fill(*data);
+            QGuiApplication::clipboard()->setMimeData(data);
+            parts.pathBox->clear();
+            QTest::keyClick(parts.pathBox, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(parts.pathBox->text(), pasted.expected);
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // The window keeps its settings in the user's configuration: the tests keep theirs apart.
+    QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
+    QApplication application(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowTest.moc"
