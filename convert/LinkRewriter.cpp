@@ -7,6 +7,7 @@
 #include "convert/PageHead.h"
 #include "convert/PageReader.h"
 #include "convert/References.h"
+#include "platform/FileSystem.h"
 
 namespace folion {
 
@@ -77,9 +78,9 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
     std::optional<WideText> title;
     // Only a regular file is opened: a link to a FIFO must not hang the run.
     platform::FileInfo info;
-    PageReader reader;
-    if (platform::fileInfo(path.view(), info) == 0 && info.kind == platform::FileKind::Regular &&
-        reader.Open(path, m_options.pageCodePage)) {
+    PageReader reader([this] { CheckForStop(); });
+    if (platform::fileSystem().fileInfo(path.view(), info) == 0 &&
+        info.kind == platform::FileKind::Regular && reader.Open(path, m_options.pageCodePage)) {
         title = FirstHeadword(reader, path);
         reader.Close();
     }

@@ -10,7 +10,7 @@
 namespace folion {
 
 void CConversionRun::ConvertPage(const WideText& path) {
-    PageReader reader;
+    PageReader reader([this] { CheckForStop(); });
     if (!reader.Open(path, m_options.pageCodePage)) {
         Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
         return;

@@ -6,6 +6,8 @@
 // class drops a final LF, so pages with CR LF and with LF ends give the same lines.
 #pragma once
 
+#include <functional>
+
 #include "text/StdioFileEx.h"
 #include "text/WideText.h"
 
@@ -13,6 +15,12 @@ namespace folion {
 
 class PageReader {
 public:
+    PageReader() = default;
+    // `beforeEachLine` runs before each line is read: a long page is where a run must still
+    // notice that it is asked to stop.
+    explicit PageReader(std::function<void()> beforeEachLine)
+        : m_beforeEachLine(std::move(beforeEachLine)) {}
+
     bool Open(const WideText& path, const platform::CodePage& codePage);
     platform::OsError OpenError() const { return m_file.OpenError(); }
     std::uint64_t Length() const { return m_length; }
@@ -24,6 +32,7 @@ public:
     void Close();
 
 private:
+    std::function<void()> m_beforeEachLine;
     CStdioFileEx m_file;
     std::uint64_t m_length = 0;
     WideText m_putBack;
