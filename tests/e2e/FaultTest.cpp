@@ -47,7 +47,8 @@ std::string Interrupted() {
            "\n";
 }
 
-// ---- Two runs at once -----------------------------------------------------------------------------
+// ---- Two runs at once
+// -----------------------------------------------------------------------------
 
 // A second run on the same output folder, started while the first is under way (the same source
 // again, or a sibling source that shares "../mdxData"), is refused at once and touches nothing;
@@ -69,9 +70,9 @@ TEST(Fault, ASecondRunOnTheSameOutputIsRefusedAndTouchesNothing) {
             if (!refused.empty()) return;
             namesDuring = workspace.Names("mdxData/txt");
             for (const char* options : {"", "--utf8"}) {
-                refused.push_back(workspace.Convert(
-                    second, options[0] ? std::vector<std::string>{options}
-                                       : std::vector<std::string>{}));
+                refused.push_back(workspace.Convert(second, options[0]
+                                                                ? std::vector<std::string>{options}
+                                                                : std::vector<std::string>{}));
             }
             EXPECT_EQ(workspace.Names("mdxData/txt"), namesDuring) << "nothing was touched";
             EXPECT_EQ(workspace.OutputBytes(), good);
@@ -124,7 +125,8 @@ TEST(Fault, EachRunWritesATemporaryFileOfItsOwn) {
     ExpectEntries(workspace.Dictionary(), {Entry({"A", "<p>a</p>"}), Entry({"C"})});
 }
 
-// ---- Stopping late ---------------------------------------------------------------------------------
+// ---- Stopping late
+// ---------------------------------------------------------------------------------
 
 // The stop request is looked at while a page is read, line by line, and once more before the
 // result is put in place: a stop asked for at any of those moments keeps the last good output
@@ -168,7 +170,8 @@ TEST(Fault, AStopAskedForInALargePageEndsItsReading) {
     EXPECT_LT(counting.BytesRead(u"\\big.html"), page.size() / 4);
 }
 
-// ---- Faults of the file system ---------------------------------------------------------------------
+// ---- Faults of the file system
+// ---------------------------------------------------------------------
 
 TEST(Fault, AReadErrorInTheMiddleOfAPageStopsTheRunAndKeepsTheLastGoodOutput) {
     Workspace workspace;
@@ -184,13 +187,14 @@ TEST(Fault, AReadErrorInTheMiddleOfAPageStopsTheRunAndKeepsTheLastGoodOutput) {
 
     std::string page = workspace.Shown("site/c.html");
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, ErrorLine(Say("读取文件失败：" + page +
-                                            "（输入/输出错误）。转换未完成，原有的 coverted.txt "
-                                            "保持不变。",
-                                        "Cannot read the file " + page +
-                                            " (input/output error). The conversion did not "
-                                            "finish; the earlier coverted.txt is kept as it was.")) +
-                              "\n");
+    EXPECT_EQ(result.err,
+              ErrorLine(Say("读取文件失败：" + page +
+                                "（输入/输出错误）。转换未完成，原有的 coverted.txt "
+                                "保持不变。",
+                            "Cannot read the file " + page +
+                                " (input/output error). The conversion did not "
+                                "finish; the earlier coverted.txt is kept as it was.")) +
+                  "\n");
     EXPECT_EQ(workspace.OutputBytes(), good);
     EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
 }
@@ -266,11 +270,11 @@ TEST(Fault, AnOutputFolderThatCannotBeCreatedIsNamedWithItsCause) {
 
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err,
-                  ErrorLine(Say("无法创建输出文件夹：" + c.shown + "（" + c.cause + "）",
-                                "Cannot create the output folder: " + c.shown + " (" + c.cause +
-                                    ")")) +
-                      "\n");
+        EXPECT_EQ(
+            result.err,
+            ErrorLine(Say("无法创建输出文件夹：" + c.shown + "（" + c.cause + "）",
+                          "Cannot create the output folder: " + c.shown + " (" + c.cause + ")")) +
+                "\n");
         EXPECT_FALSE(workspace.Exists("mdxData/txt/coverted.txt"));
     }
 }
