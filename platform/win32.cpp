@@ -231,8 +231,13 @@ OsError lockFolder(std::u16string_view folder, FolderLock& lock) {
         CreateFileW(osPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        return error == ERROR_SHARING_VIOLATION ? static_cast<OsError>(ERROR_BUSY) : lastError();
+        OsError error = lastError();
+        if (error == ERROR_SHARING_VIOLATION) return ERROR_BUSY;
+        // A file where the folder should be: said as a listing would say it.
+        DWORD attributes = GetFileAttributesW(osPath(folder).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return ERROR_DIRECTORY;
+        return error;
     }
     lock = reinterpret_cast<FolderLock>(handle);
     return 0;

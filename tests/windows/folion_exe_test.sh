@@ -33,7 +33,8 @@ check "nothing printed with -q" test ! -s "$work/out.txt" -a ! -s "$work/err.txt
 check "the same entries as the Linux command" \
     cmp -s <(entries "$work/windows/mdxData/txt/coverted.txt") <(entries "$work/linux/mdxData/txt/coverted.txt")
 check "the same data files" diff -r "$work/windows/mdxData/data" "$work/linux/mdxData/data"
-check "no temporary file left" test ! -e "$work/windows/mdxData/txt/coverted.txt.part"
+check "no temporary file left" test "$(ls -A "$work/windows/mdxData/txt")" = coverted.txt
+check "no lock left" test "$(ls -A "$work/windows/mdxData")" = "$(printf 'data\ntxt')"
 
 status=0
 wine "$exe" 'Z:\no\such\folder' >"$work/out.txt" 2>"$work/err.txt" || status=$?
