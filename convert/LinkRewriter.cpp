@@ -29,7 +29,7 @@ void CConversionRun::RewriteLinks(const WideText& pagePath, const WideText& line
     WideText pageFolder = pagePath.leftOf(pagePath.lastIndexOf(u'\\'));
     // The sources of a line with links are rewritten in the same pass, so that neither scan
     // can mistake the other's values for its own.
-    std::int32_t src = loweredAscii(line).indexOf(u"src=");
+    std::int32_t src = line.indexOfCaseBlind(u"src=");
     std::int32_t start = src >= 0 && src < hrefIndex ? src : hrefIndex;
     WriteLine(
         RewriteQuotedValues(line, start, true, [&](ReferenceKind kind, const WideText& value) {

@@ -42,11 +42,10 @@ void CConversionRun::ConvertPage(const WideText& path) {
             SkipComment(reader, line);
             continue;
         }
-        WideText lowered = loweredAscii(line);
-        if (lowered.indexOf(u"</body>") >= 0) break;
-        if (std::int32_t href = lowered.indexOf(u"href="); href >= 0) {
+        if (line.indexOfCaseBlind(u"</body>") >= 0) break;
+        if (std::int32_t href = line.indexOfCaseBlind(u"href="); href >= 0) {
             RewriteLinks(path, line, href);
-        } else if (std::int32_t src = lowered.indexOf(u"src="); src >= 0) {
+        } else if (std::int32_t src = line.indexOfCaseBlind(u"src="); src >= 0) {
             RewriteSources(line, src);
         } else {
             WriteLine(line);
