@@ -130,6 +130,9 @@ bool CStdioFileEx::ReadNarrowLine(std::u16string& units) {
     bool decodeAhead = m_codePage == platform::utf8CodePage();
     auto decodeWhatIsRead = [&] {
         if (!decodeAhead || bytes.size() < kLongLine) return;
+        // The rest of the file bounds the line's units: room for them at once, rather than
+        // doubling the text as it grows.
+        if (units.empty()) units.reserve(bytes.size() + (GetLength() - GetPosition()));
         std::size_t cut = bytes.size() - 2;
         while (cut > 0 && static_cast<unsigned char>(bytes[cut - 1]) >= 0x80)
             --cut;
