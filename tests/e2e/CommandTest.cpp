@@ -24,6 +24,7 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
         CommandResult help = RunCommand(arguments);
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
+        EXPECT_TRUE(help.out.starts_with(Say("用法：folion", "Usage: folion"))) << help.out;
         for (const char* option :
              {"--encoding", "--utf8", "-q", "--quiet", "-v", "--verbose", "--help", "--version"}) {
             EXPECT_NE(help.out.find(option), std::string::npos) << option;

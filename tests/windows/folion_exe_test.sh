@@ -45,6 +45,8 @@ status=0
 wine "$exe" --help >"$work/out.txt" 2>&1 || status=$?
 check "--help exits 0" test "$status" -eq 0
 check "--help shows the usage in Chinese" grep -q '用法：folion' "$work/out.txt"
+LC_ALL=C.UTF-8 wine "$exe" --help >"$work/out.txt" 2>&1 || true
+check "and in English under another locale" grep -q 'Usage: folion' "$work/out.txt"
 
 status=0
 wine "$exe" --no-such-option x >/dev/null 2>"$work/err.txt" || status=$?
