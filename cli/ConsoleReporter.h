@@ -32,7 +32,7 @@ private:
     std::chrono::steady_clock::time_point m_lastProgress;
 };
 
-// "folion: 错误: " + text, on a line of its own on standard error.
+// "folion: error: " + text (in the user's language), on a line of its own on standard error.
 void PrintError(Console& console, const WideText& text);
 void PrintWarning(Console& console, const WideText& text);
 
