@@ -14,11 +14,14 @@ step "安装所需软件包"
 install_test_tools
 install_gui_tools
 install_windows_tools
+install_locales
 ensure_locale zh_CN.UTF-8 UTF-8
 ensure_locale zh_CN.GBK GBK
 
 step "格式检查 (clang-format)"
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# Every source file of the tree, without the build folders: a copy of the tree needs no git.
+mapfile -t sources < <(find . \( -name 'build*' -o -name '.git' \) -prune -o -type f \
+    \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 clang-format --dry-run -Werror "${sources[@]}"
 
 step "Linux：构建"

@@ -32,12 +32,12 @@ std::int64_t ProblemCount(const RunResult& result) {
 // The counts by kind, then the first few problems by name: enough to find the files, without a
 // message box taller than the screen.
 WideText DescribeProblems(const RunResult& result, const CRunListener& listener) {
-    WideText text = u"问题：\n";
+    WideText text = folion::Say(folion::texts::kProblemsHeading) + u"\n";
     for (std::size_t kind = 0; kind < folion::kProblemKinds; ++kind) {
         if (result.problems[kind] == 0) continue;
-        text.append((folion::DescribeProblemKind(static_cast<folion::ProblemKind>(kind)) + u" " +
-                     folion::DecimalText(result.problems[kind]) + u" 个\n")
-                        .view());
+        folion::ProblemCounts one{};
+        one[kind] = result.problems[kind];
+        text.append((folion::DescribeProblemCounts(one) + u"\n").view());
     }
     std::size_t named = 0;
     text.append(u'\n');
@@ -50,13 +50,6 @@ WideText DescribeProblems(const RunResult& result, const CRunListener& listener)
     }
     if (static_cast<std::int64_t>(named) < ProblemCount(result)) text.append(u"……\n");
     return text;
-}
-
-WideText DescribeDone(const RunResult& result) {
-    const folion::ConversionProgress& done = result.progress;
-    return u"转换完成：网页 " + folion::DecimalText(done.pages) + u" 个，词条 " +
-           folion::DecimalText(done.entries) + u" 条，复制文件 " +
-           folion::DecimalText(done.filesCopied) + u" 个。\n";
 }
 
 }  // namespace
@@ -169,14 +162,14 @@ void CFolionDlg::OnStartConversion() {
     } catch (const std::system_error&) {
         m_running = false;
         EnableWindow(ok, TRUE);
-        ShowMessage(L"无法开始转换：系统资源不足。");
+        ShowMessage(ToWide(folion::Say(folion::texts::kCannotStart)));
     }
 }
 
 void CFolionDlg::OnRunProgress(WPARAM files, LPARAM) {
     if (!m_running || m_closing) return;
     WideText count = folion::DecimalText(static_cast<long long>(files));
-    SetText(m_caption + L" - 已处理 " + ToWide(count) + L" 个文件");
+    SetText(m_caption + ToWide(folion::Say(folion::texts::kFilesHandled, {count})));
 }
 
 void CFolionDlg::OnRunFinished(WPARAM, LPARAM) {
@@ -204,7 +197,7 @@ void CFolionDlg::OnCancel() {
     if (m_closing) return;
     m_closing = true;
     m_listener.RequestStop();
-    SetText(m_caption + L" - 正在停止……");
+    SetText(m_caption + ToWide(folion::Say(folion::texts::kStopping)));
 }
 
 void CFolionDlg::WaitForRun() {
@@ -218,29 +211,16 @@ void CFolionDlg::ShowOutcome(const RunResult& result) const {
     switch (result.outcome) {
         case RunOutcome::Done:
             if (ProblemCount(result) == 0) return;
-            text = DescribeDone(result) + u"\n" + DescribeProblems(result, m_listener);
-            break;
-        case RunOutcome::EmptyPath:
-            text = folion::kEnterSourcePath;
-            break;
-        case RunOutcome::SourceMissing:
-            text = folion::kSourceNotFound + m_typedPath;  // as typed, not as prepared
-            break;
-        case RunOutcome::OutputNotCreated:
-            text = folion::kCannotCreateOutput + (u"\n" + folion::ShownPath(result.errorPath)) +
-                   u"（" + folion::DescribeOsError(result.osError) + u"）";
-            break;
-        case RunOutcome::SourceNotListed:
-            text = folion::DescribeFailure(result) + u"\n" + folion::kOutputKept;
+            text = folion::DescribeDone(result) + u"\n\n" + DescribeProblems(result, m_listener);
             break;
         case RunOutcome::Failed:
-            text =
-                folion::DescribeFailure(result) + u"\n转换未完成，原有的 coverted.txt 保持不变。";
+            text = folion::DescribeFailure(result, m_typedPath);
             if (ProblemCount(result) > 0)
                 text = text + u"\n\n" + DescribeProblems(result, m_listener);
             break;
-        case RunOutcome::Interrupted:
-            text = u"已中断，转换未完成，原有的 coverted.txt 保持不变。";
+        default:
+            // A missing source is named as typed, not as prepared.
+            text = folion::DescribeFailure(result, m_typedPath);
             break;
     }
     ShowMessage(ToWide(text));

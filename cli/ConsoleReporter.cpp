@@ -18,11 +18,11 @@ bool IsListedOnlyWhenVerbose(ProblemKind kind) {
 }
 
 void PrintError(Console& console, const WideText& text) {
-    console.Write(platform::Stream::Err, u"folion: 错误: " + text + u"\n");
+    console.Write(platform::Stream::Err, Say(texts::kErrorLine, {text}) + u"\n");
 }
 
 void PrintWarning(Console& console, const WideText& text) {
-    console.Write(platform::Stream::Err, u"folion: 警告: " + text + u"\n");
+    console.Write(platform::Stream::Err, Say(texts::kWarningLine, {text}) + u"\n");
 }
 
 ConsoleReporter::ConsoleReporter(Console& console, ReportOptions options)
@@ -35,10 +35,10 @@ void ConsoleReporter::OnProgress(const ConversionProgress& progress) {
     auto now = std::chrono::steady_clock::now();
     if (now - m_lastProgress < kProgressInterval) return;
     m_lastProgress = now;
-    WideText line = u"已处理文件 " + DecimalText(progress.files) + u"/" +
-                    DecimalText(progress.totalFiles) + u" 个（网页 " + DecimalText(progress.pages) +
-                    u" 个，复制 " + DecimalText(progress.filesCopied) + u" 个），文件夹 " +
-                    DecimalText(progress.folders) + u" 个";
+    WideText line =
+        Say(texts::kProgress, {DecimalText(progress.files), DecimalText(progress.totalFiles),
+                               DecimalText(progress.pages), DecimalText(progress.filesCopied),
+                               DecimalText(progress.folders)});
     // Chinese characters take two columns: pad over what the last line showed.
     std::int32_t width = line.length() * 2;
     WideText padding;

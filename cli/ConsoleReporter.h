@@ -35,7 +35,7 @@ private:
 // Whether the kind is one that is listed only with -v.
 bool IsListedOnlyWhenVerbose(ProblemKind kind);
 
-// "folion: 错误: " + text, on a line of its own on standard error.
+// "folion: error: " + text (in the user's language), on a line of its own on standard error.
 void PrintError(Console& console, const WideText& text);
 void PrintWarning(Console& console, const WideText& text);
 

@@ -15,35 +15,6 @@ enum ExitStatus { kDone = 0, kInputLost = 1, kCannotRun = 2, kInterrupted = 130 
 
 constexpr char16_t kVersion[] = u"folion 1.0.0.1\n";
 
-constexpr char16_t kHelp[] =
-    u"用法：folion [选项] 源文件夹\n"
-    u"Usage: folion [options] SOURCE_DIR\n"
-    u"\n"
-    u"把源文件夹中保存的网页转换为 MDX 词典的源文件：每个网页成为一个词条，写入源文件夹旁边的\n"
-    u"mdxData/txt/coverted.txt；其他文件（图片、样式表、脚本）复制到 mdxData/data/。\n"
-    u"Converts the saved HTML pages under SOURCE_DIR into an MDX dictionary source text\n"
-    u"(mdxData/txt/coverted.txt beside SOURCE_DIR) and copies every other file into "
-    u"mdxData/data/.\n"
-    u"\n"
-    u"选项 Options:\n"
-    u"  --encoding 编码   既没有字节顺序标记、也没有声明编码（<meta charset>）的网页所用的\n"
-    u"                    编码，如 GBK、UTF-8、936\n"
-    u"                    (code page of pages that have no byte-order mark and declare no\n"
-    u"                    encoding of their own; default: the locale's)\n"
-    u"  --keep-styles     把网页头部的样式表（<link rel=\"stylesheet\">、<style>）带进每个词条，\n"
-    u"                    让词条看起来和原网站一样\n"
-    u"                    (bring each page's style sheets into its entry, so that the\n"
-    u"                    dictionary looks like the site)\n"
-    u"  --utf8            以不带标记的 UTF-8 写词典源文件，而不是 UTF-16LE\n"
-    u"                    (write the dictionary source text as UTF-8 without a mark)\n"
-    u"  -q, --quiet       不显示进度和总结，错误照常显示 (no progress, no summary)\n"
-    u"  -v, --verbose     列出每一条警告 (list every warning)\n"
-    u"  --help            显示本帮助 (show this help)\n"
-    u"  --version         显示版本 (show the version)\n"
-    u"\n"
-    u"退出状态 Exit status: 0 完成 done; 1 完成，但有输入无法读取、复制或列出 done, some input\n"
-    u"lost; 2 无法运行 could not run; 130 被 Ctrl-C 中断 interrupted.\n";
-
 struct CommandLine {
     std::optional<WideText> source;
     std::optional<WideText> encoding;
@@ -69,7 +40,7 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
         const WideText& argument = arguments[i];
         if (optionsEnded || !argument.startsWith(u"-") || argument == u"-") {
             if (line.source) {
-                line.error = u"多余的参数：" + argument;
+                line.error = Say(texts::kExtraArgument, {argument});
             } else {
                 line.source = argument;
             }
@@ -91,86 +62,69 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             if (i + 1 < arguments.size()) {
                 line.encoding = arguments[++i];
             } else {
-                line.error = u"--encoding 后面缺少编码名称";
+                line.error = Say(texts::kEncodingNameMissing);
             }
         } else if (argument.startsWith(u"--encoding=")) {
             line.encoding = argument.midOf(11);
         } else {
-            line.error = u"未知选项：" + argument;
+            line.error = Say(texts::kUnknownOption, {argument});
         }
     }
     if (line.error.isEmpty() && !line.source && !line.help && !line.version)
-        line.error = u"缺少源文件夹";
+        line.error = Say(texts::kSourceMissingArgument);
     return line;
 }
 
 void PrintSummary(Console& console, const RunResult& result, bool verbose) {
-    const ConversionProgress& done = result.progress;
-    WideText summary = u"转换完成：网页 " + DecimalText(done.pages) + u" 个，词条 " +
-                       DecimalText(done.entries) + u" 条，复制文件 " +
-                       DecimalText(done.filesCopied) + u" 个。\n";
-    WideText problems;
-    for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
-        if (result.problems[kind] == 0) continue;
-        if (!problems.isEmpty()) problems.append(u"；");
-        problems.append((DescribeProblemKind(static_cast<ProblemKind>(kind)) + u" " +
-                         DecimalText(result.problems[kind]) + u" 个")
-                            .view());
-    }
+    WideText summary = DescribeDone(result) + u"\n";
+    WideText problems = DescribeProblemCounts(result.problems);
     if (!problems.isEmpty()) {
-        summary.append((u"问题：" + problems + u"。").view());
+        summary.append(Say(texts::kProblems, {problems}).view());
         bool unlisted = false;
         for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
             unlisted = unlisted || (result.problems[kind] > 0 &&
                                     IsListedOnlyWhenVerbose(static_cast<ProblemKind>(kind)));
         }
-        if (unlisted && !verbose) summary.append(u"（用 -v 列出每一条）");
+        if (unlisted && !verbose) summary.append(Say(texts::kListedWithVerbose).view());
         summary.append(u"\n");
     }
-    summary.append((u"词典源文件：" + ShownPath(result.outputFile) + u"\n").view());
-    summary.append((u"资源文件夹：" + ShownPath(result.dataFolder) + u"\n").view());
+    summary.append((Say(texts::kDictionaryFile, {ShownPath(result.outputFile)}) + u"\n").view());
+    summary.append((Say(texts::kDataFolder, {ShownPath(result.dataFolder)}) + u"\n").view());
     console.Write(platform::Stream::Out, summary);
+}
+
+int ExitStatusOf(const RunResult& result) {
+    switch (result.outcome) {
+        case RunOutcome::Done:
+            return result.HasLostInput() ? kInputLost : kDone;
+        case RunOutcome::Interrupted:
+            return kInterrupted;
+        default:
+            return kCannotRun;
+    }
 }
 
 int ReportOutcome(Console& console, const WideText& typedPath, const RunResult& result,
                   const CommandLine& line) {
-    switch (result.outcome) {
-        case RunOutcome::Done:
-            if (!line.report.quiet) PrintSummary(console, result, line.report.verbose);
-            return result.HasLostInput() ? kInputLost : kDone;
-        case RunOutcome::EmptyPath:
-            PrintError(console, kEnterSourcePath);
-            return kCannotRun;
-        case RunOutcome::SourceMissing:
-            PrintError(console, kSourceNotFound + typedPath);
-            return kCannotRun;
-        case RunOutcome::OutputNotCreated:
-            PrintError(console, DescribeFailure(result));
-            return kCannotRun;
-        case RunOutcome::SourceNotListed:
-            PrintError(console, DescribeFailure(result) + u"。" + kOutputKept);
-            return kCannotRun;
-        case RunOutcome::Failed:
-            PrintError(console,
-                       DescribeFailure(result) + u"。转换未完成，原有的 coverted.txt 保持不变。");
-            return kCannotRun;
-        case RunOutcome::Interrupted:
-            PrintError(console, u"已中断，转换未完成，原有的 coverted.txt 保持不变。");
-            return kInterrupted;
+    if (result.outcome == RunOutcome::Done) {
+        if (!line.report.quiet) PrintSummary(console, result, line.report.verbose);
+    } else {
+        PrintError(console, DescribeFailure(result, typedPath));
     }
-    return kCannotRun;
+    return ExitStatusOf(result);
 }
 
 }  // namespace
 
 int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
+    SetLanguage(console.MessageLanguage());
     CommandLine line = ParseCommandLine(arguments);
     if (!line.error.isEmpty()) {
-        PrintError(console, line.error + u"\n请用 folion --help 查看用法。");
+        PrintError(console, line.error + u"\n" + Say(texts::kSeeHelp));
         return kCannotRun;
     }
     if (line.help) {
-        console.Write(platform::Stream::Out, kHelp);
+        console.Write(platform::Stream::Out, Say(texts::kHelp));
         return kDone;
     }
     if (line.version) {
@@ -181,7 +135,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     options.utf8Output = line.utf8Output;
     options.keepStyles = line.keepStyles;
     if (line.encoding && !platform::findCodePage(Narrow(*line.encoding), options.pageCodePage)) {
-        PrintError(console, u"不认识的编码：" + *line.encoding);
+        PrintError(console, Say(texts::kUnknownEncoding, {*line.encoding}));
         return kCannotRun;
     }
     ConsoleReporter reporter(console, line.report);

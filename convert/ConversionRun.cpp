@@ -2,9 +2,12 @@
 // source tree, and the copying of every file that is not a page.
 #include "convert/ConversionRun.h"
 
+#include <cstdint>
 #include <new>
+#include <random>
 
 #include "convert/References.h"
+#include "platform/FileSystem.h"
 #include "text/Exceptions.h"
 
 namespace folion {
@@ -24,7 +27,7 @@ WideText JoinPath(const WideText& folder, const WideText& name) {
 
 platform::FileIdentity IdentityOf(const WideText& path) {
     platform::FileInfo info;
-    platform::fileInfo(path.view(), info);
+    platform::fileSystem().fileInfo(path.view(), info);
     return info.identity;
 }
 
@@ -60,10 +63,10 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     m_problems = {};
     m_titles.clear();
     m_headwords.clear();
+    m_lackedEncodings.clear();
     m_tree.Clear();
     m_dataNames.Clear();
     m_walkedFolders.clear();
-    m_lackedEncodings.clear();
 
     RunResult result;
     if (typedPath.isEmpty()) {
@@ -71,10 +74,19 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
         return result;
     }
     WideText source = PrepareTypedPath(typedPath);
+    result.sourceFolder = source;
     platform::FileInfo info;
-    if (platform::fileInfo(source.view(), info) != 0 || info.kind != platform::FileKind::Folder) {
-        result.outcome = RunOutcome::SourceMissing;
-        result.sourceFolder = source;
+    if (platform::OsError error = platform::fileSystem().fileInfo(source.view(), info)) {
+        platform::ErrorKind kind = platform::classifyError(error);
+        bool missing =
+            kind == platform::ErrorKind::NotFound || kind == platform::ErrorKind::NotAFolder;
+        result.outcome = missing ? RunOutcome::SourceMissing : RunOutcome::SourceUnreachable;
+        result.errorPath = source;
+        result.osError = error;
+        return result;
+    }
+    if (info.kind != platform::FileKind::Folder) {
+        result.outcome = RunOutcome::SourceNotAFolder;
         return result;
     }
     m_source = source;
@@ -88,21 +100,81 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     return result;
 }
 
-// Lists the tree, creates the output tree beside `source`, converts the listed files into a
-// temporary file, and puts that file in place of "coverted.txt" only when all are done: a run
-// that fails keeps the last good output.
+namespace {
+
+// Held for a whole run: a second run that would write into the same output folder (the same
+// source twice, or two sibling sources) is refused at once instead of mixing its output in.
+class OutputLock {
+public:
+    OutputLock() = default;
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
+    ~OutputLock() { platform::fileSystem().unlockFolder(m_lock); }
+
+    platform::OsError Take(const WideText& folder) {
+        return platform::fileSystem().lockFolder(folder.view(), m_lock);
+    }
+
+private:
+    platform::FolderLock m_lock = platform::kNoLock;
+};
+
+// A folder that exists already is as good as a new one; whether it really is a folder shows when
+// it is used.
+platform::OsError CreateFolder(const WideText& path) {
+    platform::OsError error = platform::fileSystem().createFolder(path.view());
+    return platform::classifyError(error) == platform::ErrorKind::AlreadyExists ? 0 : error;
+}
+
+// "coverted.txt." and eight hex digits, then ".part".
+WideText TemporaryName() {
+    static std::random_device random;
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    WideText name = u"coverted.txt.";
+    std::uint32_t number = random();
+    for (int shift = 28; shift >= 0; shift -= 4)
+        name.append(kHex[(number >> shift) & 0xF]);
+    return name + u".part";
+}
+
+}  // namespace
+
+// Creates the output tree beside `source` and takes its lock; the rest of the run happens under
+// the lock.
 RunResult CConversionRun::Convert(const WideText& source) {
     RunResult result;
     result.sourceFolder = source;
     WideText root = source.leftOf(source.lastIndexOf(u'\\')) + u"\\mdxData";
+    result.outputFile = root + u"\\txt\\coverted.txt";
+    result.dataFolder = root + u"\\data\\";
+    result.errorPath = root;
+    if ((result.osError = CreateFolder(root)) != 0) {
+        result.outcome = RunOutcome::OutputFolderNotCreated;
+        return result;
+    }
+    OutputLock lock;
+    if ((result.osError = lock.Take(root)) != 0) {
+        bool busy = platform::classifyError(result.osError) == platform::ErrorKind::Busy;
+        result.outcome = busy ? RunOutcome::OutputBusy : RunOutcome::OutputFolderNotCreated;
+        return result;
+    }
+    result.errorPath = {};
+    result.osError = 0;
+    return ConvertLocked(root, std::move(result));
+}
+
+// Lists the tree, converts the listed files into a temporary file of this run's own, and puts
+// that file in place of "coverted.txt" only when all are done and no stop was asked for: a run
+// that fails or is stopped keeps the last good output.
+RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) {
     // The output tree is never walked, even when it lies inside the source tree or is the
     // source itself.
     m_outputFolders = {IdentityOf(root), IdentityOf(root + u"\\txt"), IdentityOf(root + u"\\data")};
     try {
-        if (platform::OsError error = WalkFolder(source)) {
+        if (platform::OsError error = WalkFolder(result.sourceFolder)) {
             // Without its listing there is no run: an empty output must not replace a good one.
             result.outcome = RunOutcome::SourceNotListed;
-            result.errorPath = source;
+            result.errorPath = result.sourceFolder;
             result.osError = error;
             return result;
         }
@@ -117,36 +189,34 @@ RunResult CConversionRun::Convert(const WideText& source) {
         return result;
     }
 
-    platform::createFolder(root.view());
-    root.append(u'\\');
-    m_txtDir = root + u"txt\\";
-    m_dataDir = root + u"data\\";
-    platform::createFolder((root + u"txt").view());
-    platform::createFolder((root + u"data").view());
-    result.outputFile = m_txtDir + u"coverted.txt";
-    result.dataFolder = m_dataDir;
-
-    WideText temporary = m_txtDir + u"coverted.txt.part";
-    unsigned flags = CFile::modeCreate | CFile::modeWrite;
-    if (m_options.utf8Output) {
-        m_output.SetCodePage(platform::utf8CodePage());
-        flags |= CFile::typeBinary;
-    } else {
-        flags |= CStdioFileEx::typeWideText;
+    m_txtDir = root + u"\\txt\\";
+    m_dataDir = result.dataFolder;
+    for (const WideText& folder : {root + u"\\txt", root + u"\\data"}) {
+        if (platform::OsError error = CreateFolder(folder)) {
+            result.outcome = RunOutcome::OutputFolderNotCreated;
+            result.errorPath = folder;
+            result.osError = error;
+            return result;
+        }
     }
-    if (!m_output.Open(temporary, flags)) {
+    WideText temporary;
+    if (!OpenTemporaryOutput(temporary)) {
         result.outcome = RunOutcome::OutputNotCreated;
         result.errorPath = temporary;
         result.osError = m_output.OpenError();
         return result;
     }
+    // A second Ctrl-C ends the process at once: even then the temporary file must go.
+    platform::removeOnForcedExit(temporary.view());
 
     try {
         ConvertListedFiles();
         m_output.Flush();
         m_output.Close();
+        // A stop asked for during the last page still keeps the last good output.
+        CheckForStop();
         if (platform::OsError error =
-                platform::renameFile(temporary.view(), result.outputFile.view())) {
+                platform::fileSystem().renameFile(temporary.view(), result.outputFile.view())) {
             result.outcome = RunOutcome::Failed;
             result.errorPath = result.outputFile;
             result.osError = error;
@@ -170,15 +240,36 @@ RunResult CConversionRun::Convert(const WideText& source) {
         } catch (const CFileException&) {
             // The run has failed already; the temporary file goes either way.
         }
-        platform::removeFile(temporary.view());
+        platform::fileSystem().removeFile(temporary.view());
     }
+    platform::removeOnForcedExit(u"");
     return result;
+}
+
+// Creates the dictionary source text under a name no one else uses: never a file that another
+// run, or a run that was killed, left behind.
+bool CConversionRun::OpenTemporaryOutput(WideText& temporary) {
+    unsigned flags = CFile::modeCreateNew | CFile::modeWrite;
+    if (m_options.utf8Output) {
+        m_output.SetCodePage(platform::utf8CodePage());
+        flags |= CFile::typeBinary;
+    } else {
+        flags |= CStdioFileEx::typeWideText;
+    }
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = m_txtDir + TemporaryName();
+        if (m_output.Open(temporary, flags)) return true;
+        if (platform::classifyError(m_output.OpenError()) != platform::ErrorKind::AlreadyExists)
+            return false;
+    }
+    return false;
 }
 
 platform::OsError CConversionRun::WalkFolder(const WideText& folder) {
     CheckForStop();
     std::vector<platform::FolderEntry> entries;
-    platform::OsError error = platform::listFolder(folder.view(), entries);
+    platform::OsError error = platform::fileSystem().listFolder(folder.view(), entries);
     ++m_progress.folders;
     std::int32_t listed = m_tree.AddFolder(folder);
     for (const platform::FolderEntry& entry : entries) {
@@ -198,7 +289,7 @@ platform::OsError CConversionRun::WalkFolder(const WideText& folder) {
 // walked once per run, the first time it is met.
 void CConversionRun::WalkSubfolder(const WideText& folder, bool isLink) {
     platform::FileInfo info;
-    if (platform::OsError error = platform::fileInfo(folder.view(), info)) {
+    if (platform::OsError error = platform::fileSystem().fileInfo(folder.view(), info)) {
         Report({ProblemKind::ListFailed, folder, {}, {}, error});
         return;
     }
@@ -270,10 +361,11 @@ void CConversionRun::CopyToData(const WideText& path) {
     const SourceTree::File* file = m_tree.Find(path);
     if (file == nullptr || file->dataName.isEmpty() || file->sharesCopy) return;
     WideText copy = m_dataDir + m_copyName;
-    platform::OsError error = platform::copyFile(path.view(), copy.view());
-    if (error == 0) error = platform::renameFile(copy.view(), (m_dataDir + file->dataName).view());
+    platform::OsError error = platform::fileSystem().copyFile(path.view(), copy.view());
+    if (error == 0)
+        error = platform::fileSystem().renameFile(copy.view(), (m_dataDir + file->dataName).view());
     if (error != 0) {
-        platform::removeFile(copy.view());
+        platform::fileSystem().removeFile(copy.view());
         Report({ProblemKind::CopyFailed, path, {}, {}, error});
         return;
     }

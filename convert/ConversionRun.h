@@ -34,12 +34,16 @@ struct ConversionOptions {
 
 enum class RunOutcome {
     Done,
-    EmptyPath,         // nothing typed; nothing created
-    SourceMissing,     // not an existing folder; nothing created
-    SourceNotListed,   // the source folder cannot be listed; the last good output is kept
-    OutputNotCreated,  // the dictionary source text could not be created
-    Failed,            // a read or write error ended the run; the last good output is kept
-    Interrupted,       // stopped on request; the last good output is kept
+    EmptyPath,               // nothing typed; nothing created
+    SourceMissing,           // no such folder; nothing created
+    SourceNotAFolder,        // a file, or something else that is not a folder; nothing created
+    SourceUnreachable,       // there, but cannot be looked at (osError says why); nothing created
+    SourceNotListed,         // cannot be listed (errorPath, osError); the last good output is kept
+    OutputFolderNotCreated,  // an output folder could not be created (errorPath, osError)
+    OutputBusy,              // another run holds the output folder; nothing touched
+    OutputNotCreated,        // the dictionary source text could not be created
+    Failed,                  // a read or write error ended the run; the last good output is kept
+    Interrupted,             // stopped on request; the last good output is kept
 };
 
 struct RunResult {
@@ -49,7 +53,8 @@ struct RunResult {
     WideText sourceFolder;  // the typed path, prepared
     WideText outputFile;    // ...\mdxData\txt\coverted.txt
     WideText dataFolder;    // ...\mdxData\data\  (ends with a backslash)
-    // What went wrong, for OutputNotCreated, SourceNotListed and Failed.
+    // What went wrong, for SourceUnreachable, SourceNotListed, OutputFolderNotCreated, OutputBusy,
+    // OutputNotCreated and Failed.
     WideText errorPath;
     platform::OsError osError = 0;
     int errorCause = 0;  // the file exception's cause, 0 for other failures
@@ -81,6 +86,8 @@ public:
 
 private:
     RunResult Convert(const WideText& source);
+    RunResult ConvertLocked(const WideText& root, RunResult result);
+    bool OpenTemporaryOutput(WideText& temporary);
     void WalkSubfolder(const WideText& folder, bool isLink);
     bool LiesInSource(const WideText& folder) const;
     void GiveDataNames();

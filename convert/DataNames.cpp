@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
 
@@ -43,7 +44,8 @@ platform::OsError ReadFull(platform::FileHandle file, char* buffer, std::size_t 
     got = 0;
     while (got < size) {
         std::size_t piece = 0;
-        if (platform::OsError error = platform::readFile(file, buffer + got, size - got, piece))
+        if (platform::OsError error =
+                platform::fileSystem().readFile(file, buffer + got, size - got, piece))
             return error;
         if (piece == 0) break;
         got += piece;
@@ -53,7 +55,8 @@ platform::OsError ReadFull(platform::FileHandle file, char* buffer, std::size_t 
 
 bool SameContents(platform::FileHandle a, platform::FileHandle b) {
     std::int64_t sizeA = 0, sizeB = 0;
-    if (platform::fileSize(a, sizeA) != 0 || platform::fileSize(b, sizeB) != 0 || sizeA != sizeB)
+    if (platform::fileSystem().fileSize(a, sizeA) != 0 ||
+        platform::fileSystem().fileSize(b, sizeB) != 0 || sizeA != sizeB)
         return false;
     constexpr std::size_t kChunk = 1 << 16;
     std::vector<char> bufferA(kChunk), bufferB(kChunk);
@@ -72,7 +75,7 @@ void Know(const WideText& path, DataNames::Digest& digest) {
     if (digest.isKnown) return;
     digest.isKnown = true;
     platform::FileHandle file = platform::kNoFile;
-    if (platform::openFile(path.view(), platform::OpenMode::Read, file) != 0) return;
+    if (platform::fileSystem().openFile(path.view(), platform::OpenMode::Read, file) != 0) return;
     constexpr std::size_t kChunk = 1 << 16;
     std::vector<char> buffer(kChunk);
     std::uint64_t hash = 0xCBF29CE484222325ULL;
@@ -89,7 +92,7 @@ void Know(const WideText& path, DataNames::Digest& digest) {
         size += static_cast<std::int64_t>(got);
         if (got < kChunk) break;
     }
-    platform::closeFile(file);
+    platform::fileSystem().closeFile(file);
     digest = {true, readable, size, hash};
 }
 
@@ -121,15 +124,15 @@ WideText NumberedName(const WideText& name, std::int32_t number) {
 
 bool SameBytes(const WideText& a, const WideText& b) {
     platform::FileInfo infoA, infoB;
-    if (platform::fileInfo(a.view(), infoA) == 0 && platform::fileInfo(b.view(), infoB) == 0 &&
-        infoA.identity == infoB.identity)
+    if (platform::fileSystem().fileInfo(a.view(), infoA) == 0 &&
+        platform::fileSystem().fileInfo(b.view(), infoB) == 0 && infoA.identity == infoB.identity)
         return true;
     platform::FileHandle fileA = platform::kNoFile, fileB = platform::kNoFile;
-    bool same = platform::openFile(a.view(), platform::OpenMode::Read, fileA) == 0 &&
-                platform::openFile(b.view(), platform::OpenMode::Read, fileB) == 0 &&
+    bool same = platform::fileSystem().openFile(a.view(), platform::OpenMode::Read, fileA) == 0 &&
+                platform::fileSystem().openFile(b.view(), platform::OpenMode::Read, fileB) == 0 &&
                 SameContents(fileA, fileB);
-    if (fileA != platform::kNoFile) platform::closeFile(fileA);
-    if (fileB != platform::kNoFile) platform::closeFile(fileB);
+    if (fileA != platform::kNoFile) platform::fileSystem().closeFile(fileA);
+    if (fileB != platform::kNoFile) platform::fileSystem().closeFile(fileB);
     return same;
 }
 

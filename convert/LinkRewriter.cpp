@@ -9,6 +9,7 @@
 #include "convert/PageHead.h"
 #include "convert/PageReader.h"
 #include "convert/References.h"
+#include "platform/FileSystem.h"
 
 namespace folion {
 
@@ -37,7 +38,7 @@ void CConversionRun::RewriteLinks(const WideText& pagePath, const WideText& line
     WideText pageFolder = pagePath.leftOf(pagePath.lastIndexOf(u'\\'));
     // The sources of a line with links are rewritten in the same pass, so that neither scan
     // can mistake the other's values for its own.
-    std::int32_t src = loweredAscii(line).indexOf(u"src=");
+    std::int32_t src = line.indexOfCaseBlind(u"src=");
     std::int32_t start = src >= 0 && src < hrefIndex ? src : hrefIndex;
     WriteLine(
         RewriteQuotedValues(line, start, true, [&](ReferenceKind kind, const WideText& value) {
@@ -148,9 +149,9 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
     std::optional<WideText> title;
     // Only a regular file is opened: a link to a FIFO must not hang the run.
     platform::FileInfo info;
-    PageReader reader;
-    if (platform::fileInfo(path.view(), info) == 0 && info.kind == platform::FileKind::Regular &&
-        OpenPage(reader, path)) {
+    PageReader reader([this] { CheckForStop(); });
+    if (platform::fileSystem().fileInfo(path.view(), info) == 0 &&
+        info.kind == platform::FileKind::Regular && OpenPage(reader, path)) {
         title = FirstHeadword(reader, path, m_options.pageCodePage);
         reader.Close();
     }

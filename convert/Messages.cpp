@@ -1,5 +1,6 @@
 #include "convert/Messages.h"
 
+#include <atomic>
 #include <string>
 
 #include "text/Exceptions.h"
@@ -8,11 +9,45 @@ namespace folion {
 
 namespace {
 
-WideText WithCause(const WideText& text, platform::OsError error) {
-    return text + u"（" + DescribeOsError(error) + u"）";
+std::atomic<Language> g_language{Language::Chinese};
+
+bool IsSet(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+WideText WithCause(const Text& text, const WideText& path, platform::OsError error) {
+    return Say(text, {ShownPath(path), DescribeOsError(error)});
 }
 
 }  // namespace
+
+Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (IsSet(value))
+            return value[0] == 'z' && value[1] == 'h' ? Language::Chinese : Language::English;
+    }
+    return Language::English;
+}
+
+void SetLanguage(Language language) { g_language = language; }
+
+Language CurrentLanguage() { return g_language; }
+
+WideText Say(const Text& text, std::initializer_list<WideText> arguments) {
+    WideText pattern = g_language == Language::Chinese ? text.chinese : text.english;
+    WideText said;
+    std::int32_t i = 0;
+    while (i < pattern.length()) {
+        // "{" digit "}" is a blank; anything else is the text itself.
+        if (pattern[i] == u'{' && i + 2 < pattern.length() && pattern[i + 2] == u'}' &&
+            pattern[i + 1] >= u'0' && pattern[i + 1] <= u'9') {
+            std::size_t index = static_cast<std::size_t>(pattern[i + 1] - u'0');
+            if (index < arguments.size()) said.append(arguments.begin()[index].view());
+            i += 3;
+            continue;
+        }
+        said.append(pattern[i++]);
+    }
+    return said;
+}
 
 WideText DecimalText(long long value) {
     std::string digits = std::to_string(value);
@@ -24,31 +59,35 @@ WideText ShownPath(const WideText& path) { return WideText(platform::displayPath
 WideText DescribeOsError(platform::OsError error) {
     switch (platform::classifyError(error)) {
         case platform::ErrorKind::None:
-            return u"未知原因";
+            return Say(texts::kUnknownCause);
         case platform::ErrorKind::NotFound:
-            return u"文件或文件夹不存在";
+            return Say(texts::kNotFound);
         case platform::ErrorKind::AccessDenied:
-            return u"拒绝访问";
+            return Say(texts::kAccessDenied);
+        case platform::ErrorKind::ReadOnly:
+            return Say(texts::kReadOnly);
         case platform::ErrorKind::DiskFull:
-            return u"磁盘空间不足";
+            return Say(texts::kDiskFull);
         case platform::ErrorKind::NotAFolder:
-            return u"路径中有一项不是文件夹";
+            return Say(texts::kNotAFolder);
         case platform::ErrorKind::IsAFolder:
-            return u"这是一个文件夹";
+            return Say(texts::kIsAFolder);
         case platform::ErrorKind::NameTooLong:
-            return u"路径太长";
+            return Say(texts::kNameTooLong);
         case platform::ErrorKind::TooManyLinks:
-            return u"符号链接层数过多";
+            return Say(texts::kTooManyLinks);
         case platform::ErrorKind::AlreadyExists:
-            return u"已存在";
+            return Say(texts::kAlreadyExists);
+        case platform::ErrorKind::Busy:
+            return Say(texts::kBusy);
         case platform::ErrorKind::Interrupted:
-            return u"操作被中断";
+            return Say(texts::kOsInterrupted);
         case platform::ErrorKind::InputOutput:
-            return u"输入/输出错误";
+            return Say(texts::kInputOutput);
         case platform::ErrorKind::Other:
             break;
     }
-    return u"系统错误 " + DecimalText(error);
+    return Say(texts::kSystemError, {DecimalText(error)});
 }
 
 WideText DescribeProblem(const Problem& problem) {
@@ -56,28 +95,25 @@ WideText DescribeProblem(const Problem& problem) {
     WideText other = ShownPath(problem.other);
     switch (problem.kind) {
         case ProblemKind::CopyFailed:
-            return WithCause(u"无法复制文件：" + path, problem.error);
+            return WithCause(texts::kCopyFailed, problem.path, problem.error);
         case ProblemKind::ReadFailed:
-            return WithCause(u"无法读取网页：" + path, problem.error);
+            return WithCause(texts::kPageReadFailed, problem.path, problem.error);
         case ProblemKind::ListFailed:
-            return WithCause(u"无法列出文件夹：" + path, problem.error);
+            return WithCause(texts::kListFailed, problem.path, problem.error);
         case ProblemKind::SpecialFileSkipped:
-            return u"已跳过不是普通文件的项目：" + path;
+            return Say(texts::kSpecialFileSkipped, {path});
         case ProblemKind::CycleSkipped:
-            return u"已跳过循环的文件夹链接：" + path + u"（指回 " + other + u"）";
+            return Say(texts::kCycleSkipped, {path, other});
         case ProblemKind::DataFileRenamed:
-            return u"数据文件夹中已有同名的不同文件，改名为 \"" + problem.detail + u"\"：" + path;
+            return Say(texts::kDataFileRenamed, {path, problem.detail});
         case ProblemKind::MissingLink:
-            return u"链接的网页不存在：" + path + u" 中的 \"" + problem.other + u"\"（" +
-                   ShownPath(problem.detail) + u"）";
+            return Say(texts::kMissingLink, {path, problem.other, ShownPath(problem.detail)});
         case ProblemKind::OutsideLink:
-            return u"链接的网页不在词典中：" + path + u" 中的 \"" + problem.other + u"\"（" +
-                   ShownPath(problem.detail) + u"）";
+            return Say(texts::kOutsideLink, {path, problem.other, ShownPath(problem.detail)});
         case ProblemKind::HeadwordCollision:
-            return u"词头重复：\"" + problem.detail + u"\"：" + path + u" 与 " + other;
+            return Say(texts::kHeadwordCollision, {problem.detail, path, other});
         case ProblemKind::EncodingUnavailable:
-            return u"本系统不支持网页声明的编码 " + problem.detail + u"，这类网页改按 " +
-                   problem.other + u" 读取：" + path;
+            return Say(texts::kEncodingUnavailable, {problem.detail, problem.other, path});
     }
     return path;
 }
@@ -85,91 +121,116 @@ WideText DescribeProblem(const Problem& problem) {
 WideText DescribeProblemKind(ProblemKind kind) {
     switch (kind) {
         case ProblemKind::CopyFailed:
-            return u"无法复制的文件";
+            return Say(texts::kCopyFailedKind);
         case ProblemKind::ReadFailed:
-            return u"无法读取的网页";
+            return Say(texts::kReadFailedKind);
         case ProblemKind::ListFailed:
-            return u"无法列出的文件夹";
+            return Say(texts::kListFailedKind);
         case ProblemKind::SpecialFileSkipped:
-            return u"跳过的特殊文件";
+            return Say(texts::kSpecialFileKind);
         case ProblemKind::CycleSkipped:
-            return u"跳过的循环链接";
+            return Say(texts::kCycleKind);
         case ProblemKind::DataFileRenamed:
-            return u"改名的数据文件";
+            return Say(texts::kDataFileRenamedKind);
         case ProblemKind::MissingLink:
-            return u"指向不存在网页的链接";
+            return Say(texts::kMissingLinkKind);
         case ProblemKind::OutsideLink:
-            return u"指向词典之外网页的链接";
+            return Say(texts::kOutsideLinkKind);
         case ProblemKind::HeadwordCollision:
-            return u"重复的词头";
+            return Say(texts::kHeadwordCollisionKind);
         case ProblemKind::EncodingUnavailable:
-            return u"不支持的网页编码";
+            return Say(texts::kEncodingUnavailableKind);
     }
     return u"";
 }
 
-WideText DescribeFailure(const RunResult& result) {
-    WideText path = ShownPath(result.errorPath);
-    switch (result.outcome) {
-        case RunOutcome::OutputNotCreated:
-            return WithCause(kCannotCreateOutput + (u" " + path), result.osError);
-        case RunOutcome::SourceNotListed:
-            return WithCause(u"无法列出源文件夹：" + path, result.osError);
-        case RunOutcome::Failed:
-            if (result.outOfMemory) return u"内存不足，转换已停止。";
-            if (result.errorCause == CFileException::genericException)
-                return WithCause(u"读取文件失败：" + path, result.osError);
-            if (result.errorPath.isEmpty()) return u"内部错误：参数无效，转换已停止。";
-            return WithCause(u"写入文件失败：" + path, result.osError);
-        default:
-            return u"";
+WideText DescribeProblemCounts(const ProblemCounts& problems) {
+    WideText counts;
+    for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
+        if (problems[kind] == 0) continue;
+        if (!counts.isEmpty()) counts.append(Say(texts::kListSeparator).view());
+        counts.append(
+            Say(texts::kProblemCount,
+                {DescribeProblemKind(static_cast<ProblemKind>(kind)), DecimalText(problems[kind])})
+                .view());
     }
+    return counts;
+}
+
+WideText DescribeDone(const RunResult& result) {
+    const ConversionProgress& done = result.progress;
+    return Say(texts::kDone,
+               {DecimalText(done.pages), DecimalText(done.entries), DecimalText(done.filesCopied)});
+}
+
+namespace {
+
+// Why a run that had begun writing stopped.
+WideText DescribeError(const RunResult& result) {
+    if (result.outOfMemory) return Say(texts::kOutOfMemory);
+    if (result.errorCause == CFileException::genericException)
+        return WithCause(texts::kReadFailed, result.errorPath, result.osError);
+    if (result.errorPath.isEmpty()) return Say(texts::kInvalidArgument);
+    return WithCause(texts::kWriteFailed, result.errorPath, result.osError);
+}
+
+// A sentence's own full stop is not doubled by the one that follows it.
+WideText WithoutFullStop(const WideText& sentence) {
+    return sentence.endsWith(u"。") || sentence.endsWith(u".")
+               ? sentence.leftOf(sentence.length() - 1)
+               : sentence;
+}
+
+}  // namespace
+
+WideText DescribeFailure(const RunResult& result, const WideText& typedPath) {
+    switch (result.outcome) {
+        case RunOutcome::Done:
+            return u"";
+        case RunOutcome::EmptyPath:
+            return Say(texts::kEnterSourcePath);
+        case RunOutcome::SourceMissing:
+            return Say(texts::kSourceNotFound, {typedPath});
+        case RunOutcome::SourceNotAFolder:
+            return Say(texts::kSourceNotAFolder, {typedPath});
+        case RunOutcome::SourceUnreachable:
+            return Say(texts::kSourceUnreachable, {typedPath, DescribeOsError(result.osError)});
+        case RunOutcome::SourceNotListed:
+            return Say(texts::kSourceNotListed,
+                       {ShownPath(result.errorPath), DescribeOsError(result.osError)});
+        case RunOutcome::OutputFolderNotCreated:
+            return WithCause(texts::kCannotCreateOutputFolder, result.errorPath, result.osError);
+        case RunOutcome::OutputBusy:
+            return Say(texts::kOutputBusy, {ShownPath(result.errorPath)});
+        case RunOutcome::OutputNotCreated:
+            return WithCause(texts::kCannotCreateOutputFile, result.errorPath, result.osError);
+        case RunOutcome::Failed:
+            return Say(texts::kUnfinished, {WithoutFullStop(DescribeError(result))});
+        case RunOutcome::Interrupted:
+            return Say(texts::kInterrupted);
+    }
+    return u"";
 }
 
 WideText DescribeFilesDone(long long done, long long total) {
-    if (total <= 0) return u"已处理 " + DecimalText(done) + u" 个文件";
-    return u"已处理 " + DecimalText(done) + u" / " + DecimalText(total) + u" 个文件";
+    if (total <= 0) return Say(texts::kFilesDone, {DecimalText(done)});
+    return Say(texts::kFilesDoneOfTotal, {DecimalText(done), DecimalText(total)});
 }
 
 WideText DescribeRunSummary(const RunResult& result) {
-    const ConversionProgress& done = result.progress;
-    WideText summary = u"转换完成：网页 " + DecimalText(done.pages) + u" 个，词条 " +
-                       DecimalText(done.entries) + u" 条，复制文件 " +
-                       DecimalText(done.filesCopied) + u" 个。";
-    WideText problems;
-    for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
-        if (result.problems[kind] == 0) continue;
-        if (!problems.isEmpty()) problems.append(u"；");
-        problems.append((DescribeProblemKind(static_cast<ProblemKind>(kind)) + u" " +
-                         DecimalText(result.problems[kind]) + u" 个")
-                            .view());
-    }
-    if (!problems.isEmpty()) summary.append((u"问题：" + problems + u"。").view());
+    WideText summary = DescribeDone(result);
+    WideText problems = DescribeProblemCounts(result.problems);
+    if (!problems.isEmpty()) summary.append(Say(texts::kProblems, {problems}).view());
     return summary;
 }
 
 WideText DescribeProblemListHeading(long long count) {
-    return u"问题列表（" + DecimalText(count) + u" 条）";
+    return Say(texts::kProblemList, {DecimalText(count)});
 }
 
 WideText DescribeRunOutcome(const RunResult& result, const WideText& typedPath) {
-    switch (result.outcome) {
-        case RunOutcome::EmptyPath:
-            return kEnterSourcePath;
-        case RunOutcome::SourceMissing:
-            return kSourceNotFound + typedPath;
-        case RunOutcome::OutputNotCreated:
-            return DescribeFailure(result);
-        case RunOutcome::SourceNotListed:
-            return DescribeFailure(result) + u"。" + kOutputKept;
-        case RunOutcome::Failed:
-            return DescribeFailure(result) + u"。" + kRunNotFinished;
-        case RunOutcome::Interrupted:
-            return kRunInterrupted;
-        case RunOutcome::Done:
-            break;
-    }
-    return DescribeRunSummary(result);
+    if (result.outcome == RunOutcome::Done) return DescribeRunSummary(result);
+    return DescribeFailure(result, typedPath);
 }
 
 }  // namespace folion

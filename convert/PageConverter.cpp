@@ -28,7 +28,7 @@ struct CConversionRun::PageState {
 };
 
 void CConversionRun::ConvertPage(const WideText& path) {
-    PageReader reader;
+    PageReader reader([this] { CheckForStop(); });
     if (!OpenPage(reader, path)) {
         Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
         return;

@@ -35,6 +35,7 @@ bool PageReader::NextLine(WideText& line) {
     }
     std::uint64_t before = m_file.GetPosition();
     if (before >= m_length) return false;
+    if (m_beforeEachLine) m_beforeEachLine();
     m_file.ReadString(line);
     // A page that shrank while it was read must not keep the loop going.
     if (line.isEmpty() && m_file.GetPosition() == before) return false;

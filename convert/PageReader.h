@@ -7,6 +7,7 @@
 // LF, so pages with CR LF and with LF ends give the same lines.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "convert/PageEncoding.h"
@@ -17,6 +18,12 @@ namespace folion {
 
 class PageReader {
 public:
+    PageReader() = default;
+    // `beforeEachLine` runs before each line is read: a long page is where a run must still
+    // notice that it is asked to stop.
+    explicit PageReader(std::function<void()> beforeEachLine)
+        : m_beforeEachLine(std::move(beforeEachLine)) {}
+
     bool Open(const WideText& path, PageCodePages& codePages);
     platform::OsError OpenError() const { return m_file.OpenError(); }
     std::uint64_t Length() const { return m_length; }
@@ -32,6 +39,7 @@ public:
 private:
     void ReadInDeclaredEncoding(PageCodePages& codePages);
 
+    std::function<void()> m_beforeEachLine;
     CStdioFileEx m_file;
     std::uint64_t m_length = 0;
     WideText m_putBack;

@@ -64,12 +64,12 @@ struct FoundAttribute {
     ReferenceKind kind = ReferenceKind::Link;
 };
 
-// Finds the `href="` and `src="` of a lowered line from left to right. Each kind's next place is
-// kept until the scan passes it, so a long line with thousands of links is searched once.
+// Finds the `href="` and `src="` of a line, in any letter case, from left to right. Each kind's
+// next place is kept until the scan passes it, so a long line with thousands of links is searched
+// once.
 class AttributeScanner {
 public:
-    AttributeScanner(const WideText& lowered, bool withLinks)
-        : m_lowered(lowered), m_withLinks(withLinks) {}
+    AttributeScanner(const WideText& line, bool withLinks) : m_line(line), m_withLinks(withLinks) {}
 
     // The first of the two at or after `from`.
     FoundAttribute Next(std::int32_t from) {
@@ -84,11 +84,11 @@ public:
 private:
     void Advance(std::int32_t& next, const char16_t* attribute, std::int32_t from) {
         if (next == kNotSearched || (next >= 0 && next < from))
-            next = m_lowered.indexOf(attribute, from);
+            next = m_line.indexOfCaseBlind(attribute, from);
     }
 
     static constexpr std::int32_t kNotSearched = -2;
-    const WideText& m_lowered;
+    const WideText& m_line;
     bool m_withLinks;
     std::int32_t m_link = kNotSearched;
     std::int32_t m_source = kNotSearched;
@@ -190,10 +190,9 @@ WideText EscapeForAttribute(const WideText& text) {
 WideText RewriteQuotedValues(
     const WideText& line, std::int32_t start, bool withLinks,
     const std::function<WideText(ReferenceKind, const WideText&)>& rewrite) {
-    WideText lowered = loweredAscii(line);
     WideText rewritten;
     std::int32_t copied = 0;  // units of `line` already in `rewritten`
-    AttributeScanner scanner(lowered, withLinks);
+    AttributeScanner scanner(line, withLinks);
     for (std::int32_t from = start; from >= 0 && from <= line.length();) {
         FoundAttribute attribute = scanner.Next(from);
         if (attribute.index < 0) break;

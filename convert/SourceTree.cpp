@@ -1,6 +1,7 @@
 #include "convert/SourceTree.h"
 
 #include "convert/References.h"
+#include "platform/FileSystem.h"
 
 namespace folion {
 
@@ -51,13 +52,13 @@ const SourceTree::File* SourceTree::Find(const WideText& path) {
         if (listed != m_byPath.end()) return &m_files[listed->second];
     }
     platform::FileInfo info;
-    if (platform::fileInfo(path.view(), info) != 0) return nullptr;
+    if (platform::fileSystem().fileInfo(path.view(), info) != 0) return nullptr;
     if (!m_byIdentity) {
         m_byIdentity.emplace();
         for (std::size_t i = 0; i < m_files.size(); ++i) {
             platform::FileInfo known;
             if (m_files[i].kind != platform::FileKind::Special &&
-                platform::fileInfo(PathOf(m_files[i]).view(), known) == 0)
+                platform::fileSystem().fileInfo(PathOf(m_files[i]).view(), known) == 0)
                 m_byIdentity->try_emplace(known.identity, i);
         }
     }

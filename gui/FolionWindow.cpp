@@ -52,8 +52,12 @@ QStyle::StandardPixmap OutcomeIcon(const RunResult& result) {
                                              : QStyle::SP_MessageBoxWarning;
         case RunOutcome::EmptyPath:
         case RunOutcome::SourceMissing:
+        case RunOutcome::SourceNotAFolder:
+        case RunOutcome::OutputBusy:
         case RunOutcome::Interrupted:
             return QStyle::SP_MessageBoxWarning;
+        case RunOutcome::SourceUnreachable:
+        case RunOutcome::OutputFolderNotCreated:
         case RunOutcome::OutputNotCreated:
         case RunOutcome::SourceNotListed:
         case RunOutcome::Failed:
@@ -253,7 +257,7 @@ void CFolionWindow::OnStartConversion() {
     ClearOutcome();
     if (!m_worker->Start(m_typedPath, ChosenOptions())) {
         m_outcomeIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16));
-        m_outcomeLabel->setText(ToQString(folion::kCannotStartRun));
+        m_outcomeLabel->setText(ToQString(folion::Say(folion::texts::kCannotStart)));
         m_outcomeRow->show();
         return;
     }

@@ -21,12 +21,14 @@ enum class ErrorKind {
     None,
     NotFound,
     AccessDenied,
+    ReadOnly,  // a read-only file system or a write-protected medium
     DiskFull,
     NotAFolder,
     IsAFolder,
     NameTooLong,
     TooManyLinks,
     AlreadyExists,
+    Busy,  // held by another program, or by another run
     Interrupted,
     InputOutput,
     Other,
@@ -74,6 +76,13 @@ OsError copyFile(std::u16string_view from, std::u16string_view to);
 OsError renameFile(std::u16string_view from, std::u16string_view to);
 OsError removeFile(std::u16string_view path);
 
+// A lock on a folder, held until unlockFolder or the end of the process; a second lock on the same
+// folder, by this process or another, fails with an error of the kind Busy at once.
+using FolderLock = std::intptr_t;
+inline constexpr FolderLock kNoLock = -1;
+OsError lockFolder(std::u16string_view folder, FolderLock& lock);
+void unlockFolder(FolderLock lock);
+
 // ---- Raw file handles --------------------------------------------------------------------------
 
 using FileHandle = std::intptr_t;
@@ -84,6 +93,7 @@ enum class OpenMode {
     ReadWrite,    // an existing file, read and write
     CreateWrite,  // created, or emptied when it exists; write only
     CreateReadWrite,
+    CreateNew,  // created; fails when the name exists already; write only
 };
 
 OsError openFile(std::u16string_view path, OpenMode mode, FileHandle& file);
@@ -129,6 +139,17 @@ std::u16string displayPath(std::u16string_view path);
 // byte that is not UTF-8 becomes U+FFFD; a "\" inside a name stays U+F05C. On Windows only an
 // unpaired surrogate changes, to U+FFFD. The text never holds an unpaired surrogate.
 std::u16string nameAsText(std::u16string_view name, const CodePage& fallback);
+
+// ---- Being stopped -----------------------------------------------------------------------------
+
+// From now on Ctrl-C and the other requests to end the process (SIGTERM, SIGHUP and a broken
+// pipe on POSIX; Ctrl-Break and closing the console on Windows) only set the flag that
+// stopRequested() reads, so that a run can stop cleanly at its next look. A second request ends
+// the process at once with status 130, after removing the file named by removeOnForcedExit.
+void catchStopRequests();
+bool stopRequested();
+// The one file that must not outlive a process ended by a second request; empty for none.
+void removeOnForcedExit(std::u16string_view path);
 
 // ---- The console -------------------------------------------------------------------------------
 

@@ -12,14 +12,18 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "platform/platform.h"
@@ -121,8 +125,9 @@ ErrorKind classifyError(OsError error) {
             return ErrorKind::NotFound;
         case EACCES:
         case EPERM:
-        case EROFS:
             return ErrorKind::AccessDenied;
+        case EROFS:
+            return ErrorKind::ReadOnly;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
@@ -137,6 +142,9 @@ ErrorKind classifyError(OsError error) {
             return ErrorKind::TooManyLinks;
         case EEXIST:
             return ErrorKind::AlreadyExists;
+        case EWOULDBLOCK:
+        case EBUSY:
+            return ErrorKind::Busy;
         case EINTR:
             return ErrorKind::Interrupted;
         case EIO:
@@ -235,6 +243,29 @@ OsError removeFile(std::u16string_view path) {
     return unlink(toFileSystemPath(path).c_str()) == 0 ? 0 : lastError();
 }
 
+// The folder itself is locked, so nothing is left behind in it; the lock goes with the
+// descriptor, however the process ends.
+OsError lockFolder(std::u16string_view folder, FolderLock& lock) {
+    lock = kNoLock;
+    int fd = open(toFileSystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    int locked;
+    do {
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        OsError error = lastError();
+        close(fd);
+        return error;
+    }
+    lock = fd;
+    return 0;
+}
+
+void unlockFolder(FolderLock lock) {
+    if (lock != kNoLock) close(static_cast<int>(lock));
+}
+
 // ---- Raw file handles --------------------------------------------------------------------------
 
 OsError openFile(std::u16string_view path, OpenMode mode, FileHandle& file) {
@@ -251,6 +282,9 @@ OsError openFile(std::u16string_view path, OpenMode mode, FileHandle& file) {
             break;
         case OpenMode::CreateReadWrite:
             flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
+        case OpenMode::CreateNew:
+            flags |= O_WRONLY | O_CREAT | O_EXCL;
             break;
     }
     int fd;
@@ -315,16 +349,37 @@ bool isUtf8Name(std::string_view name) {
     return lowered == "utf8" || lowered == "cp65001" || lowered == "65001";
 }
 
-// One converter per code page and direction, kept for the thread's life: opening an iconv
-// converter costs far more than converting a line.
+// One converter per code page and direction, kept for the thread's life (opening an iconv
+// converter costs far more than converting a line) and closed with the thread.
+class Converters {
+public:
+    Converters() = default;
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    ~Converters() {
+        for (auto& [names, cd] : m_open) {
+            if (cd != kNoConverter) iconv_close(cd);
+        }
+    }
+
+    iconv_t get(const std::string& to, const std::string& from) {
+        auto key = std::make_pair(to, from);
+        auto found = m_open.find(key);
+        if (found != m_open.end()) return found->second;
+        iconv_t created = iconv_open(to.c_str(), from.c_str());
+        m_open.emplace(key, created);
+        return created;
+    }
+
+    static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+private:
+    std::map<std::pair<std::string, std::string>, iconv_t> m_open;
+};
+
 iconv_t converter(const std::string& to, const std::string& from) {
-    static thread_local std::map<std::pair<std::string, std::string>, iconv_t> converters;
-    auto key = std::make_pair(to, from);
-    auto found = converters.find(key);
-    if (found != converters.end()) return found->second;
-    iconv_t created = iconv_open(to.c_str(), from.c_str());
-    converters.emplace(key, created);
-    return created;
+    static thread_local Converters converters;
+    return converters.get(to, from);
 }
 
 bool isAsciiCompatible(const CodePage& codePage) {
@@ -531,6 +586,52 @@ std::u16string displayPath(std::u16string_view path) {
     std::replace(shown.begin(), shown.end(), u'\\', u'/');
     std::replace(shown.begin(), shown.end(), kBackslashInName, u'\\');
     return shown;
+}
+
+// ---- Being stopped -----------------------------------------------------------------------------
+
+namespace {
+
+volatile sig_atomic_t g_stopRequests = 0;
+// The bytes of the path to remove on a forced exit. The handler reads them, so they are never
+// changed in place: a new path gets a new buffer, and the old one is kept for the process's life
+// in case a handler is reading it (a run sets one path per run).
+std::atomic<const char*> g_removeOnExit{nullptr};
+
+extern "C" void onStopRequest(int signal) {
+    // A broken pipe repeats with every write that follows: it asks once, and never forces.
+    if (signal == SIGPIPE) {
+        g_stopRequests = g_stopRequests > 0 ? g_stopRequests : 1;
+        return;
+    }
+    if (g_stopRequests > 0) {
+        if (const char* path = g_removeOnExit.load()) unlink(path);
+        _exit(130);
+    }
+    g_stopRequests = 1;
+}
+
+}  // namespace
+
+void catchStopRequests() {
+    struct sigaction action = {};
+    action.sa_handler = onStopRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaction(signal, &action, nullptr);
+}
+
+bool stopRequested() { return g_stopRequests != 0; }
+
+void removeOnForcedExit(std::u16string_view path) {
+    if (path.empty()) {
+        g_removeOnExit.store(nullptr);
+        return;
+    }
+    static std::deque<std::string> paths;  // grows without moving what it holds
+    paths.push_back(toFileSystemPath(path));
+    g_removeOnExit.store(paths.back().c_str());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <map>
 
@@ -86,8 +87,11 @@ ErrorKind classifyError(OsError error) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
             return ErrorKind::AccessDenied;
+        case ERROR_WRITE_PROTECT:
+            return ErrorKind::ReadOnly;
+        case ERROR_BUSY:
+            return ErrorKind::Busy;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
             return ErrorKind::DiskFull;
@@ -246,6 +250,34 @@ OsError removeFile(std::u16string_view path) {
     return DeleteFileW(osPath(path).c_str()) ? 0 : lastError();
 }
 
+// A folder cannot be locked without keeping Explorer and the run's own renames out of it, so the
+// lock is a hidden file inside it, open without sharing: a second opening fails at once. The
+// system deletes it when the handle closes, however the process ends.
+OsError lockFolder(std::u16string_view folder, FolderLock& lock) {
+    lock = kNoLock;
+    std::u16string path(folder);
+    if (!path.empty() && path.back() != u'\\') path += u'\\';
+    path += u"folion.lock";
+    HANDLE handle =
+        CreateFileW(osPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        OsError error = lastError();
+        if (error == ERROR_SHARING_VIOLATION) return ERROR_BUSY;
+        // A file where the folder should be: said as a listing would say it.
+        DWORD attributes = GetFileAttributesW(osPath(folder).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return ERROR_DIRECTORY;
+        return error;
+    }
+    lock = reinterpret_cast<FolderLock>(handle);
+    return 0;
+}
+
+void unlockFolder(FolderLock lock) {
+    if (lock != kNoLock) CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
 // ---- Raw file handles --------------------------------------------------------------------------
 
 namespace {
@@ -275,6 +307,10 @@ OsError openFile(std::u16string_view path, OpenMode mode, FileHandle& file) {
         case OpenMode::CreateReadWrite:
             access = GENERIC_READ | GENERIC_WRITE;
             disposition = CREATE_ALWAYS;
+            break;
+        case OpenMode::CreateNew:
+            access = GENERIC_WRITE;
+            disposition = CREATE_NEW;
             break;
     }
     HANDLE handle = CreateFileW(osPath(path).c_str(), access, kShareAll, nullptr, disposition,
@@ -603,6 +639,49 @@ std::u16string fullPath(std::u16string_view typed) {
 }
 
 std::u16string displayPath(std::u16string_view path) { return std::u16string(path); }
+
+// ---- Being stopped -----------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<int> g_stopRequests{0};
+SRWLOCK g_removeLock = SRWLOCK_INIT;
+std::wstring g_removeOnExit;
+
+void removeAndExit() {
+    AcquireSRWLockExclusive(&g_removeLock);
+    // The file is open with delete sharing: it goes when the process's handle closes.
+    if (!g_removeOnExit.empty()) DeleteFileW(g_removeOnExit.c_str());
+    ReleaseSRWLockExclusive(&g_removeLock);
+    ExitProcess(130);
+}
+
+// Runs on a thread of its own that the system starts for each event.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            if (g_stopRequests.fetch_add(1) > 0) removeAndExit();
+            return TRUE;
+        default:
+            // Closing the console, logging off, shutting down: the process ends when this
+            // returns, so there is no time for a clean stop.
+            removeAndExit();
+            return TRUE;
+    }
+}
+
+}  // namespace
+
+void catchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+bool stopRequested() { return g_stopRequests.load() != 0; }
+
+void removeOnForcedExit(std::u16string_view path) {
+    AcquireSRWLockExclusive(&g_removeLock);
+    g_removeOnExit = path.empty() ? std::wstring() : osPath(path);
+    ReleaseSRWLockExclusive(&g_removeLock);
+}
 
 // Names on Windows are UTF-16 already; NTFS still lets a name hold a lone surrogate.
 std::u16string nameAsText(std::u16string_view name, const CodePage&) {

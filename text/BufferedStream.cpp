@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/FileSystem.h"
+
 namespace folion {
 
 namespace {
@@ -42,7 +44,8 @@ bool BufferedStream::fill() {
         m_begin = 0;
     }
     std::size_t got = 0;
-    m_error = platform::readFile(m_file, m_buffer.get() + m_end, kBufferSize - m_end, got);
+    m_error =
+        platform::fileSystem().readFile(m_file, m_buffer.get() + m_end, kBufferSize - m_end, got);
     if (m_error == 0 && got == 0) m_atEnd = true;
     m_end += got;
     m_fileOffset += static_cast<std::int64_t>(got);
@@ -149,7 +152,7 @@ void BufferedStream::write(const void* bytes, std::size_t count) {
 
 platform::OsError BufferedStream::flush() {
     if (!m_forWriting || m_end == 0) return m_error;
-    platform::OsError error = platform::writeFile(m_file, m_buffer.get(), m_end);
+    platform::OsError error = platform::fileSystem().writeFile(m_file, m_buffer.get(), m_end);
     if (error != 0) {
         m_error = error;
         return error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/FileSystem.h"
 #include "text/Exceptions.h"
 
 namespace folion {
@@ -9,6 +10,7 @@ namespace folion {
 namespace {
 
 platform::OpenMode openModeOf(unsigned flags) {
+    if ((flags & CFile::modeCreateNew) != 0) return platform::OpenMode::CreateNew;
     bool write = (flags & (CFile::modeWrite | CFile::modeReadWrite)) != 0;
     bool read = (flags & CFile::modeWrite) == 0;
     if ((flags & CFile::modeCreate) != 0)
@@ -27,12 +29,12 @@ void CFile::Fail(int cause, platform::OsError error) const {
 bool CFile::OpenHandle(const WideText& path, unsigned flags) {
     CloseHandle();
     m_strFileName = path;
-    m_openError = platform::openFile(path.view(), openModeOf(flags), m_hFile);
+    m_openError = platform::fileSystem().openFile(path.view(), openModeOf(flags), m_hFile);
     return m_openError == 0;
 }
 
 void CFile::CloseHandle() {
-    if (IsOpen()) platform::closeFile(m_hFile);
+    if (IsOpen()) platform::fileSystem().closeFile(m_hFile);
     m_hFile = platform::kNoFile;
 }
 
@@ -40,20 +42,20 @@ bool CFile::Open(const WideText& path, unsigned flags) { return OpenHandle(path,
 
 std::uint64_t CFile::GetLength() const {
     std::int64_t size = 0;
-    if (platform::OsError error = platform::fileSize(m_hFile, size))
+    if (platform::OsError error = platform::fileSystem().fileSize(m_hFile, size))
         Fail(CFileException::genericException, error);
     return static_cast<std::uint64_t>(size);
 }
 
 unsigned CFile::Read(void* buffer, unsigned count) {
     std::size_t got = 0;
-    if (platform::OsError error = platform::readFile(m_hFile, buffer, count, got))
+    if (platform::OsError error = platform::fileSystem().readFile(m_hFile, buffer, count, got))
         Fail(CFileException::genericException, error);
     return static_cast<unsigned>(got);
 }
 
 void CFile::Write(const void* buffer, unsigned count) {
-    if (platform::OsError error = platform::writeFile(m_hFile, buffer, count))
+    if (platform::OsError error = platform::fileSystem().writeFile(m_hFile, buffer, count))
         Fail(CFileException::diskFull, error);
 }
 
@@ -61,7 +63,7 @@ void CFile::Flush() {}
 
 void CFile::Close() {
     if (!IsOpen()) return;
-    platform::OsError error = platform::closeFile(m_hFile);
+    platform::OsError error = platform::fileSystem().closeFile(m_hFile);
     m_hFile = platform::kNoFile;
     if (error != 0) Fail(CFileException::diskFull, error);
 }
@@ -114,7 +116,7 @@ void CStdioFile::Close() {
     if (!IsOpen()) return;
     platform::OsError error = m_stream.flush();
     m_stream.detach();
-    platform::OsError closeError = platform::closeFile(m_hFile);
+    platform::OsError closeError = platform::fileSystem().closeFile(m_hFile);
     m_hFile = platform::kNoFile;
     if (error == 0) error = closeError;
     if (error != 0) Fail(CFileException::diskFull, error);

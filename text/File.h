@@ -20,6 +20,9 @@ public:
     static constexpr unsigned modeCreate = 0x1000;
     static constexpr unsigned typeText = 0x4000;
     static constexpr unsigned typeBinary = 0x8000;
+    // Ours: created for writing, and the open fails when the name exists already, so that no
+    // one else's file is ever taken over.
+    static constexpr unsigned modeCreateNew = 0x400000;
 
     CFile() = default;
     CFile(const CFile&) = delete;

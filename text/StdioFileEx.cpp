@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/unicode.h"
 #include "text/Exceptions.h"
 
 namespace folion {
@@ -16,8 +17,8 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // does: a chunk ends after the first LF or at 128 units. A zero unit ends the line's text, and
 // the rest of the chunk that held it is dropped. Returns false when the first read delivered
 // nothing and the stream failed.
-template <typename Units, typename ReadChunk>
-bool readChunkedLine(Units& line, ReadChunk readChunk) {
+template <typename Units, typename ReadChunk, typename BetweenChunks>
+bool readChunkedLine(Units& line, ReadChunk readChunk, BetweenChunks betweenChunks) {
     using Unit = typename Units::value_type;
     for (;;) {
         std::size_t before = line.size();
@@ -30,7 +31,25 @@ bool readChunkedLine(Units& line, ReadChunk readChunk) {
         line.resize(before + chunkLength);
         if (got == 0) return true;
         if (chunkLength < kChunk || line.back() == Unit('\n')) return true;
+        betweenChunks();
     }
+}
+
+template <typename Units, typename ReadChunk>
+bool readChunkedLine(Units& line, ReadChunk readChunk) {
+    return readChunkedLine(line, readChunk, [] {});
+}
+
+// A line longer than this is decoded while it is read (when its code page allows), and the
+// buffer that held it is given back afterwards: a page that is one line of 100 MB must not hold
+// its bytes, its text and a growing copy of either at once.
+constexpr std::size_t kLongLine = std::size_t{1} << 20;
+// Text is written in pieces of this many units, so that a long line is never copied whole.
+constexpr std::int32_t kWritePiece = 1 << 15;
+
+// One U+FFFD for each maximal invalid sequence, as every other decoding of page text gives.
+void appendUtf8(std::string_view bytes, std::u16string& units) {
+    platform::unicode::decodeUtf8Text(bytes, units);
 }
 
 template <typename Units>
@@ -101,13 +120,37 @@ void CStdioFileEx::FailRead() {
     Fail(CFileException::genericException, error);
 }
 
-bool CStdioFileEx::ReadNarrowLine(std::string& bytes) {
+bool CStdioFileEx::ReadNarrowLine(std::u16string& units) {
+    std::string& bytes = m_byteLine;
     bytes.clear();
+    units.clear();
+    // In UTF-8 every ASCII byte stands alone, so a long line can be decoded up to its last one
+    // while the rest is still being read. The line end stays behind for removeCrLf.
+    bool decodeAhead = m_codePage == platform::utf8CodePage();
+    auto decodeWhatIsRead = [&] {
+        if (!decodeAhead || bytes.size() < kLongLine) return;
+        // The rest of the file bounds the line's units: room for them at once, rather than
+        // doubling the text as it grows.
+        if (units.empty()) units.reserve(bytes.size() + (GetLength() - GetPosition()));
+        std::size_t cut = bytes.size() - 2;
+        while (cut > 0 && static_cast<unsigned char>(bytes[cut - 1]) >= 0x80)
+            --cut;
+        appendUtf8(std::string_view(bytes).substr(0, cut), units);
+        bytes.erase(0, cut);
+    };
     readChunkedLine(
-        bytes, [this](char* into, std::size_t max) { return m_stream.readByteChunk(into, max); });
-    if (bytes.empty() && m_stream.error() != 0) FailRead();
+        bytes, [this](char* into, std::size_t max) { return m_stream.readByteChunk(into, max); },
+        decodeWhatIsRead);
+    if (bytes.empty() && units.empty() && m_stream.error() != 0) FailRead();
     removeCrLf(bytes);
-    return !bytes.empty();
+    bool hasText = !bytes.empty() || !units.empty();
+    if (decodeAhead) {
+        appendUtf8(bytes, units);
+    } else {
+        platform::decode(m_codePage, bytes, units);
+    }
+    if (bytes.capacity() > kLongLine) std::string().swap(bytes);
+    return hasText;
 }
 
 void CStdioFileEx::ReadWideLine(std::u16string& units) {
@@ -121,11 +164,7 @@ void CStdioFileEx::ReadWideLine(std::u16string& units) {
 bool CStdioFileEx::ReadString(WideText& line) {
     line.clear();
     std::u16string& units = line.mutableUnits();
-    if (!m_bWideText) {
-        bool result = ReadNarrowLine(m_byteLine);
-        platform::decode(m_codePage, m_byteLine, units);
-        return result;
-    }
+    if (!m_bWideText) return ReadNarrowLine(units);
     if (GetPosition() == 0) {
         char mark[2];
         Read(mark, sizeof mark);
@@ -135,19 +174,30 @@ bool CStdioFileEx::ReadString(WideText& line) {
 }
 
 void CStdioFileEx::WriteString(const WideText& text) {
+    if (m_bWideText && GetPosition() == 0) {
+        // Straight to the file, ahead of anything the stream holds.
+        CFile::Write(kUtf16LeMark.data(), static_cast<unsigned>(kUtf16LeMark.size()));
+        m_stream.noteWrittenAround(kUtf16LeMark.size());
+    }
+    std::u16string_view rest = text.view();
+    while (!rest.empty()) {
+        std::size_t size = std::min(rest.size(), static_cast<std::size_t>(kWritePiece));
+        // A surrogate pair stays in one piece, for the code pages that can hold it.
+        if (size < rest.size() && platform::unicode::isHighSurrogate(rest[size - 1])) --size;
+        WritePiece(rest.substr(0, size));
+        rest.remove_prefix(size);
+    }
+}
+
+void CStdioFileEx::WritePiece(std::u16string_view units) {
     if (m_bWideText) {
-        if (GetPosition() == 0) {
-            // Straight to the file, ahead of anything the stream holds.
-            CFile::Write(kUtf16LeMark.data(), static_cast<unsigned>(kUtf16LeMark.size()));
-            m_stream.noteWrittenAround(kUtf16LeMark.size());
-        }
-        m_encoded.resize(static_cast<std::size_t>(text.length()) * 2);
-        for (std::int32_t i = 0; i < text.length(); ++i) {
-            m_encoded[2 * i] = static_cast<char>(text[i] & 0xFF);
-            m_encoded[2 * i + 1] = static_cast<char>(text[i] >> 8);
+        m_encoded.resize(units.size() * 2);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            m_encoded[2 * i] = static_cast<char>(units[i] & 0xFF);
+            m_encoded[2 * i + 1] = static_cast<char>(units[i] >> 8);
         }
     } else {
-        platform::encode(m_codePage, text.view(), m_encoded);
+        platform::encode(m_codePage, units, m_encoded);
     }
     m_stream.write(m_encoded.data(), m_encoded.size());
     if (m_stream.error() != 0) Fail(CFileException::diskFull, m_stream.error());

@@ -54,7 +54,8 @@ public:
 
 private:
     static TextKind KindOfMark(std::string_view firstBytes);
-    bool ReadNarrowLine(std::string& bytes);
+    bool ReadNarrowLine(std::u16string& units);
+    void WritePiece(std::u16string_view units);
     void ReadWideLine(std::u16string& units);
     void FailRead();
 

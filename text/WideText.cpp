@@ -63,6 +63,24 @@ std::int32_t WideText::indexOf(const char16_t* sub, std::int32_t start) const {
     return found == std::u16string::npos ? -1 : static_cast<std::int32_t>(found);
 }
 
+std::int32_t WideText::indexOfCaseBlind(std::u16string_view lowerSub, std::int32_t start) const {
+    if (start < 0 || start > length()) return -1;
+    if (lowerSub.empty()) return start;
+    auto lowered = [](char16_t unit) -> char16_t {
+        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
+    };
+    char16_t first = lowerSub.front();
+    std::size_t last = m_units.size() - std::min(m_units.size(), lowerSub.size() - 1);
+    for (std::size_t i = static_cast<std::size_t>(start); i < last; ++i) {
+        if (lowered(m_units[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < lowerSub.size() && lowered(m_units[i + k]) == lowerSub[k])
+            ++k;
+        if (k == lowerSub.size()) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
 std::int32_t WideText::indexOf(char16_t unit, std::int32_t start) const {
     if (start < 0 || start >= length()) return -1;
     std::size_t found = m_units.find(unit, static_cast<std::size_t>(start));

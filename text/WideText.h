@@ -42,6 +42,9 @@ public:
     // -1 when start < 0 or start >= length.
     std::int32_t indexOf(char16_t unit, std::int32_t start = 0) const;
     std::int32_t lastIndexOf(char16_t unit) const;
+    // As indexOf on a copy lowered with lowerAscii, without the copy: `lowerSub` is all lower
+    // case, and A-Z in the text match a-z. A tag test on a long line costs no second line.
+    std::int32_t indexOfCaseBlind(std::u16string_view lowerSub, std::int32_t start = 0) const;
     bool startsWith(std::u16string_view prefix) const;
     bool endsWith(std::u16string_view suffix) const;
 

@@ -30,7 +30,18 @@ install_build_tools() {
 
 install_test_tools() {
     install_build_tools
-    install_packages googletest clang-format
+    # A bare Debian image has no git either.
+    install_packages googletest clang-format git
+}
+
+# install_locales: localedef and the locale sources, which a bare Debian image lacks. Taken at
+# the version of the C library already there when apt has it, so that naming "locales" does not
+# upgrade libc6 along with it.
+install_locales() {
+    dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'install ok installed' && return 0
+    local version
+    version=$(dpkg-query -W -f='${Version}' libc-bin 2>/dev/null || true)
+    install_packages "locales=$version" 2>/dev/null || install_packages locales
 }
 
 # folion-gui: Qt 6 Widgets with its platform plugins (xcb, and offscreen for the tests), a CJK
@@ -51,8 +62,7 @@ ensure_locale() {
     local name=$1 charset=$2
     local normalized=${name%%.*}.$(echo "$charset" | tr 'A-Z' 'a-z' | tr -d '-')
     locale -a 2>/dev/null | grep -qix "$normalized" && return 0
-    # Only when it is missing: naming "locales" to apt upgrades libc6 with it.
-    command -v localedef >/dev/null || install_packages locales
+    command -v localedef >/dev/null || install_locales
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" localedef -i "${name%%.*}" -f "$charset" "$name"

@@ -1,5 +1,6 @@
 // The command itself: its options and usage errors, and runs that cannot start or do not
 // finish, which must leave the last good dictionary source text as it was.
+#include "tests/FaultyFileSystem.h"
 #include "tests/e2e/Fixture.h"
 
 namespace folion::e2e {
@@ -23,6 +24,7 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
         CommandResult help = RunCommand(arguments);
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
+        EXPECT_TRUE(help.out.starts_with(Say("用法：folion", "Usage: folion"))) << help.out;
         for (const char* option : {"--encoding", "--utf8", "--keep-styles", "-q", "--quiet", "-v",
                                    "--verbose", "--help", "--version"}) {
             EXPECT_NE(help.out.find(option), std::string::npos) << option;
@@ -56,7 +58,7 @@ TEST(Command, UsageErrorsPointToHelpAndCreateNothing) {
 
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(result.err.starts_with("folion: 错误: ")) << result.err;
+        EXPECT_TRUE(result.err.starts_with(ErrorLine(""))) << result.err;
         EXPECT_NE(result.err.find("folion --help"), std::string::npos) << result.err;
         EXPECT_EQ(workspace.Names(), std::vector<std::string>{"site"});
     }
@@ -73,7 +75,7 @@ TEST(Command, AnUnknownEncodingStopsBeforeAnythingIsCreated) {
 
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(result.err.starts_with("folion: 错误: ")) << result.err;
+        EXPECT_TRUE(result.err.starts_with(ErrorLine(""))) << result.err;
         EXPECT_EQ(workspace.Names(), std::vector<std::string>{"site"});
     }
     EXPECT_NE(workspace.Convert("site", {"--encoding", "NO-SUCH-CODE"}).err.find("NO-SUCH-CODE"),
@@ -94,22 +96,6 @@ TEST(Command, OptionsMayComeAfterTheSourceAndDashesEndThem) {
     EXPECT_EQ(dashed.status, 0);
     EXPECT_EQ(dashed.err, "");
     EXPECT_EQ(workspace.Dictionary(), Entry({"X"}));
-}
-
-// The names in the txt folder other than "coverted.txt", while a run is under way: where the
-// run writes the dictionary source text before it puts it in place.
-std::vector<std::string> TemporaryNames(const Workspace& workspace) {
-    std::vector<std::string> seen;
-    CapturingConsole console;
-    // The first question comes while the one folder is listed, before anything is written.
-    console.interruptAfter = 1;
-    console.whileRunning = [&] {
-        for (const std::string& name : workspace.Names("mdxData/txt")) {
-            if (name != "coverted.txt") seen.push_back(name);
-        }
-    };
-    workspace.Convert("site", {}, console);
-    return seen;
 }
 
 // The dictionary source text is written to a temporary file and put in place only when the
@@ -136,7 +122,7 @@ TEST(Command, AnInterruptedRunKeepsTheLastGoodOutput) {
 
         EXPECT_EQ(result.status, 130);
         EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(result.err.starts_with("folion: 错误: ")) << result.err;
+        EXPECT_TRUE(result.err.starts_with(ErrorLine(""))) << result.err;
         EXPECT_NE(result.err.find("coverted.txt"), std::string::npos) << result.err;
         EXPECT_EQ(workspace.OutputBytes(), good);
         EXPECT_EQ(whileRunning.size(), allowed == 0 ? 1u : 2u)
@@ -167,16 +153,19 @@ TEST(Command, AnOutputThatCannotBeCreatedKeepsTheLastGoodOne) {
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site").status, 0);
     const std::string good = workspace.OutputBytes();
-    std::vector<std::string> temporary = TemporaryNames(workspace);
-    ASSERT_EQ(temporary.size(), 1u);
-    // A folder in the way of the temporary file.
-    workspace.MakeFolder("mdxData/txt/" + temporary.front());
+    test::FaultyFileSystem faulty;
+    faulty.FailOpen(u".part", test::OsErrors::kAccessDenied);
+    platform::ScopedFileSystem scope(faulty);
 
     CommandResult result = workspace.Convert("site");
 
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(result.err.starts_with("folion: 错误: 创建文件失败！")) << result.err;
+    EXPECT_TRUE(
+        result.err.starts_with(ErrorLine(Say("创建文件失败！", "Could not create the file!"))))
+        << result.err;
+    EXPECT_NE(result.err.find(Say("（拒绝访问）", " (access denied)")), std::string::npos)
+        << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line";
     EXPECT_EQ(workspace.OutputBytes(), good);
 }
@@ -190,37 +179,43 @@ TEST(Command, AnOutputFolderThatIsAFileGivesTheCreateMessage) {
 
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(result.err.starts_with("folion: 错误: 创建文件失败！")) << result.err;
+    EXPECT_TRUE(
+        result.err.starts_with(ErrorLine(Say("创建文件失败！", "Could not create the file!"))))
+        << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line";
     EXPECT_EQ(workspace.ReadFile("mdxData/txt"), "in the way");
 }
 
-#ifndef _WIN32
-// A write error in the middle of a run: the temporary file leads to a device that is always
-// full.
+// A write error in the middle of a run: the disk fills up at a chosen byte of the temporary file.
 TEST(Command, AWriteErrorStopsTheRunAndKeepsTheLastGoodOutput) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site").status, 0);
     const std::string good = workspace.OutputBytes();
     workspace.WriteFile("site/e.html", "<title>E</title>");
-    std::vector<std::string> temporary = TemporaryNames(workspace);
-    ASSERT_EQ(temporary.size(), 1u);
-    if (TemporaryNames(workspace) != temporary) GTEST_SKIP() << "the temporary name changes";
-    fs::create_symlink("/dev/full", workspace.Native("mdxData/txt/" + temporary.front()));
+    test::FaultyFileSystem faulty;
+    faulty.FailWriteAfter(u".part", 7, test::OsErrors::kDiskFull);
+    platform::ScopedFileSystem scope(faulty);
 
     CommandResult result = workspace.Convert("site");
 
+    ASSERT_EQ(faulty.Created().size(), 1u);
+    std::string temporary = Utf8(faulty.Created().front());
+#ifndef _WIN32
+    std::replace(temporary.begin(), temporary.end(), '\\', '/');
+#endif
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "folion: 错误: 写入文件失败：" +
-                              workspace.Shown("mdxData/txt/" + temporary.front()) +
-                              "（磁盘空间不足）。转换未完成，原有的 coverted.txt 保持不变。\n");
+    EXPECT_EQ(result.err,
+              ErrorLine(Say("写入文件失败：" + temporary +
+                                "（磁盘空间不足）。转换未完成，原有的 coverted.txt 保持不变。",
+                            "Cannot write the file " + temporary +
+                                " (disk full). The conversion did not finish; the earlier "
+                                "coverted.txt is kept as it was.")) +
+                  "\n");
     EXPECT_EQ(workspace.OutputBytes(), good);
     EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
 }
-#endif
 
 }  // namespace
 }  // namespace folion::e2e

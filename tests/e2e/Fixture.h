@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -215,6 +216,52 @@ inline std::string FirstHeadword(const std::string& entry) {
     return entry.substr(0, entry.find("\r\n"));
 }
 
+// ---- The user's language
+// -------------------------------------------------------------------------- The tests run under a
+// Chinese locale and under another one, and the command speaks the locale's language: Chinese when
+// the first of LC_ALL, LC_MESSAGES and LANG that is set begins with "zh".
+
+inline bool ChineseMessages() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return std::string_view(value).starts_with("zh");
+    }
+    return false;
+}
+
+inline std::string Say(std::string_view chinese, std::string_view english) {
+    return std::string(ChineseMessages() ? chinese : english);
+}
+
+// A line of standard error, without its LF.
+inline std::string ErrorLine(std::string_view text) {
+    return Say("folion: 错误: ", "folion: error: ") + std::string(text);
+}
+inline std::string WarningLine(std::string_view text) {
+    return Say("folion: 警告: ", "folion: warning: ") + std::string(text);
+}
+
+// A summary's count of one kind of problem.
+struct ProblemCount {
+    std::string_view chinese;
+    std::string_view english;
+    int count;
+};
+
+// The summary's line of problems, without its line end; `hint` when it points to -v.
+inline std::string Problems(std::initializer_list<ProblemCount> counts, bool hint = false) {
+    std::string listed;
+    for (const ProblemCount& kind : counts) {
+        if (!listed.empty()) listed += Say("；", "; ");
+        listed += ChineseMessages()
+                      ? std::string(kind.chinese) + " " + std::to_string(kind.count) + " 个"
+                      : std::string(kind.english) + ": " + std::to_string(kind.count);
+    }
+    std::string line = Say("问题：", "Problems: ") + listed + Say("。", ".");
+    if (hint) line += Say("（用 -v 列出每一条）", " (-v lists each one)");
+    return line;
+}
+
 // ---- The console --------------------------------------------------------------------------------
 
 class CapturingConsole : public Console {
@@ -380,15 +427,20 @@ inline std::vector<std::string> WritePages(const Workspace& workspace, std::stri
     return entries;
 }
 
-// The summary that a run prints on standard output, for the tree "site" of `workspace`.
+// The summary that a run prints on standard output, for the tree "site" of `workspace`;
+// `problems` is the line that Problems() gives.
 inline std::string Summary(const Workspace& workspace, int pages, int entries, int copied,
                            std::string_view problems = "") {
-    std::string summary = "转换完成：网页 " + std::to_string(pages) + " 个，词条 " +
-                          std::to_string(entries) + " 条，复制文件 " + std::to_string(copied) +
-                          " 个。\n";
-    if (!problems.empty()) summary += "问题：" + std::string(problems) + "\n";
-    summary += "词典源文件：" + workspace.Shown("mdxData/txt/coverted.txt") + "\n";
-    summary += "资源文件夹：" + workspace.Shown("mdxData/data") + kSeparator + "\n";
+    std::string p = std::to_string(pages), e = std::to_string(entries), c = std::to_string(copied);
+    std::string summary =
+        Say("转换完成：网页 " + p + " 个，词条 " + e + " 条，复制文件 " + c + " 个。",
+            "Done: " + p + " pages, " + e + " entries, " + c + " files copied.") +
+        "\n";
+    if (!problems.empty()) summary += std::string(problems) + "\n";
+    summary += Say("词典源文件：", "Dictionary source text: ") +
+               workspace.Shown("mdxData/txt/coverted.txt") + "\n";
+    summary +=
+        Say("资源文件夹：", "Data folder: ") + workspace.Shown("mdxData/data") + kSeparator + "\n";
     return summary;
 }
 

@@ -209,22 +209,34 @@ TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4,
-                                  "改名的数据文件 1 个；指向不存在网页的链接 1 个；"
-                                  "指向词典之外网页的链接 2 个。"));
+                                  Problems({{"改名的数据文件", "data files renamed", 1},
+                                            {"指向不存在网页的链接", "links to missing pages", 1},
+                                            {"指向词典之外网页的链接",
+                                             "links to pages outside the dictionary", 2}})));
 #ifndef _WIN32
     // Which x.png keeps its name depends on the order in which the file system lists.
     std::string page = workspace.Shown("site/library/os.html");
-    EXPECT_EQ(Sorted(SplitLines(result.err)),
-              Sorted({
-                  "folion: 警告: 链接的网页不存在：" + page + " 中的 \"/bugs.html\"（" +
-                      workspace.Shown("site/library/bugs.html") + "）",
-                  "folion: 警告: 链接的网页不在词典中：" + page +
-                      " 中的 \"../../outside.html#top\"（" + workspace.Shown("outside.html") + "）",
-                  "folion: 警告: 链接的网页不在词典中：" + page + " 中的 \"../.hidden/h.html\"（" +
-                      workspace.Shown("site/.hidden/h.html") + "）",
-                  "folion: 警告: 数据文件夹中已有同名的不同文件，改名为 \"x~2.png\"：" +
-                      workspace.Shown("site/x.png"),
-              }));
+    EXPECT_EQ(
+        Sorted(SplitLines(result.err)),
+        Sorted({
+            WarningLine(Say("链接的网页不存在：" + page + " 中的 \"/bugs.html\"（" +
+                                workspace.Shown("site/library/bugs.html") + "）",
+                            "Linked page missing: \"/bugs.html\" in " + page + " (" +
+                                workspace.Shown("site/library/bugs.html") + ")")),
+            WarningLine(Say("链接的网页不在词典中：" + page + " 中的 \"../../outside.html#top\"（" +
+                                workspace.Shown("outside.html") + "）",
+                            "Linked page outside the dictionary: \"../../outside.html#top\" in " +
+                                page + " (" + workspace.Shown("outside.html") + ")")),
+            WarningLine(Say("链接的网页不在词典中：" + page + " 中的 \"../.hidden/h.html\"（" +
+                                workspace.Shown("site/.hidden/h.html") + "）",
+                            "Linked page outside the dictionary: \"../.hidden/h.html\" in " + page +
+                                " (" + workspace.Shown("site/.hidden/h.html") + ")")),
+            WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"x~2.png\"：" +
+                                workspace.Shown("site/x.png"),
+                            "Renamed \"x~2.png\" in the data folder, which holds another "
+                            "file of its name: " +
+                                workspace.Shown("site/x.png"))),
+        }));
     std::vector<std::string> entries = SplitEntries(workspace.Dictionary());
     auto os = std::find_if(entries.begin(), entries.end(),
                            [](const std::string& e) { return e.starts_with("os — "); });

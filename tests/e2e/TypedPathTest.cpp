@@ -99,7 +99,9 @@ TEST(TypedPath, AnEmptyPathAsksForOneAndCreatesNothing) {
 
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "folion: 错误: 请输入源文件夹的路径。\n");
+    EXPECT_EQ(result.err, ErrorLine(Say("请输入源文件夹的路径。",
+                                        "Please type the path of the source folder.")) +
+                              "\n");
     EXPECT_EQ(workspace.Names(), std::vector<std::string>{"site"});
     EXPECT_EQ(workspace.Names("site"), (std::vector<std::string>{"index.html", "sub"}));
 }
@@ -109,16 +111,30 @@ TEST(TypedPath, APathThatIsNoFolderIsNamedAsTypedAndNothingIsCreated) {
     workspace.Write(kSite);
     DriveRootWatch driveRoot(workspace);
     CurrentFolder current(workspace.Root());
+    auto missing = [](const std::string& typed) {
+        return Say("找不到源文件夹：", "Source folder not found: ") + typed;
+    };
+    auto notAFolder = [](const std::string& typed) {
+        return Say("源路径不是文件夹：", "The source is not a folder: ") + typed;
+    };
 
-    for (const std::string& typed :
-         {std::string("missing"), std::string("site/missing/"), std::string("./site/index.html"),
-          std::string("site/../missing"), workspace.Typed("missing") + "/"}) {
+    for (const auto& [typed, message] : std::vector<std::pair<std::string, std::string>>{
+             {"missing", missing("missing")},
+             {"site/missing/", missing("site/missing/")},
+             {"site/../missing", missing("site/../missing")},
+             {workspace.Typed("missing") + "/", missing(workspace.Typed("missing") + "/")},
+             {"site/index.html/x", missing("site/index.html/x")},
+             // A file is there, but it is not a folder: said so, not "not found".
+             {"./site/index.html", notAFolder("./site/index.html")},
+             {workspace.Typed("site/sub/note.txt"),
+              notAFolder(workspace.Typed("site/sub/note.txt"))},
+         }) {
         SCOPED_TRACE(typed);
         CommandResult result = RunCommand({typed});
 
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "folion: 错误: 找不到源文件夹：" + typed + "\n");
+        EXPECT_EQ(result.err, ErrorLine(message) + "\n");
         EXPECT_EQ(workspace.Names(), std::vector<std::string>{"site"});
         EXPECT_EQ(workspace.Names("site"), (std::vector<std::string>{"index.html", "sub"}));
     }

@@ -171,9 +171,12 @@ TEST(Walk, TheOutputRootIsNeverWalked) {
     });
     fs::create_directory_symlink("..", workspace.Native("site/up"));
     const std::string dictionary = Entry({"Index"}) + Entry({"Outside"});
-    const std::string cycle = "folion: 警告: 已跳过循环的文件夹链接：" +
-                              workspace.Shown("site/up/site") + "（指回 " +
-                              workspace.Shown("site") + "）\n";
+    const std::string cycle =
+        WarningLine(Say("已跳过循环的文件夹链接：" + workspace.Shown("site/up/site") + "（指回 " +
+                            workspace.Shown("site") + "）",
+                        "Skipped a folder link that loops: " + workspace.Shown("site/up/site") +
+                            " (back to " + workspace.Shown("site") + ")")) +
+        "\n";
 
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -181,7 +184,9 @@ TEST(Walk, TheOutputRootIsNeverWalked) {
 
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, cycle);
-        EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1, "跳过的循环链接 1 个。"));
+        EXPECT_EQ(result.out,
+                  Summary(workspace, 2, 2, 1,
+                          Problems({{"跳过的循环链接", "folder link loops skipped", 1}})));
         EXPECT_EQ(workspace.Dictionary(), dictionary);
         EXPECT_EQ(workspace.DataFiles(),
                   (std::map<std::string, std::string>{{"note.txt", "note"}}));
@@ -227,8 +232,10 @@ TEST(Walk, FoldersOutsideTheTreeAreWalkedOnce) {
     fs::create_directory_symlink("../ext", workspace.Native("site/x"));
     fs::create_directory_symlink(workspace.Native("ext"), workspace.Native("site/y"));
     auto cycle = [&](const char* link, const char* target) {
-        return "folion: 警告: 已跳过循环的文件夹链接：" + workspace.Shown(link) + "（指回 " +
-               workspace.Shown(target) + "）";
+        return WarningLine(Say("已跳过循环的文件夹链接：" + workspace.Shown(link) + "（指回 " +
+                                   workspace.Shown(target) + "）",
+                               "Skipped a folder link that loops: " + workspace.Shown(link) +
+                                   " (back to " + workspace.Shown(target) + ")"));
     };
 
     CommandResult result = workspace.Convert("site", {"-v"});
@@ -238,7 +245,8 @@ TEST(Walk, FoldersOutsideTheTreeAreWalkedOnce) {
                                           cycle("site/x/loop", "site/x"),
                                           cycle("site/y", "site/x"),
                                       }));
-    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1, "跳过的循环链接 2 个。"));
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1,
+                                  Problems({{"跳过的循环链接", "folder link loops skipped", 2}})));
     EXPECT_EQ(workspace.Dictionary(), Entry({"S"}) + Entry({"E"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.gif", "gif"}}));
 }
@@ -296,7 +304,9 @@ TEST(Walk, SpecialFilesAreSkippedAndReportedAndNeverOpened) {
     ASSERT_EQ(mkfifo(workspace.Native("site/pipe").c_str(), 0600), 0);
     fs::create_symlink("pipe", workspace.Native("site/link.html"));
     auto skipped = [&](const char* path) {
-        return "folion: 警告: 已跳过不是普通文件的项目：" + workspace.Shown(path);
+        return WarningLine(
+            Say("已跳过不是普通文件的项目：", "Skipped what is not a regular file: ") +
+            workspace.Shown(path));
     };
     FifoWatchdog watchdog({workspace.Native("site/fifo.html"), workspace.Native("site/pipe")},
                           std::chrono::seconds(10));
@@ -308,9 +318,10 @@ TEST(Walk, SpecialFilesAreSkippedAndReportedAndNeverOpened) {
     EXPECT_EQ(SplitLines(result.err),
               (std::vector<std::string>{skipped("site/fifo.html"), skipped("site/link.html"),
                                         skipped("site/pipe")}));
-    EXPECT_EQ(result.out,
-              Summary(workspace, 1, 1, 0,
-                      "跳过的特殊文件 3 个；指向不存在网页的链接 2 个。（用 -v 列出每一条）"));
+    EXPECT_EQ(result.out, Summary(workspace, 1, 1, 0,
+                                  Problems({{"跳过的特殊文件", "special files skipped", 3},
+                                            {"指向不存在网页的链接", "links to missing pages", 2}},
+                                           true)));
     EXPECT_EQ(workspace.Dictionary(), Entry({"Page", "<a href=\"entry://None\">f</a>",
                                              "<a href=\"entry://None#x\">l</a>"}));
     EXPECT_EQ(workspace.DataFiles().size(), 0u);
@@ -325,19 +336,25 @@ TEST(Walk, InputThatCannotBeReadOrCopiedIsReportedWithExitStatusOne) {
     fs::create_symlink("nowhere.png", workspace.Native("site/gone.png"));
     fs::create_symlink("loop.css", workspace.Native("site/loop.css"));
     const std::vector<std::string> errors = {
-        "folion: 错误: 无法读取网页：" + workspace.Shown("site/gone.html") +
-            "（文件或文件夹不存在）",
-        "folion: 错误: 无法复制文件：" + workspace.Shown("site/gone.png") +
-            "（文件或文件夹不存在）",
-        "folion: 错误: 无法复制文件：" + workspace.Shown("site/loop.css") + "（符号链接层数过多）",
+        ErrorLine(
+            Say("无法读取网页：" + workspace.Shown("site/gone.html") + "（文件或文件夹不存在）",
+                "Cannot read the page " + workspace.Shown("site/gone.html") +
+                    " (no such file or folder)")),
+        ErrorLine(
+            Say("无法复制文件：" + workspace.Shown("site/gone.png") + "（文件或文件夹不存在）",
+                "Cannot copy " + workspace.Shown("site/gone.png") + " (no such file or folder)")),
+        ErrorLine(Say("无法复制文件：" + workspace.Shown("site/loop.css") + "（符号链接层数过多）",
+                      "Cannot copy " + workspace.Shown("site/loop.css") +
+                          " (too many levels of symbolic links)")),
     };
 
     CommandResult result = workspace.Convert("site");
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(SplitLines(result.err), errors);
-    EXPECT_EQ(result.out,
-              Summary(workspace, 1, 1, 1, "无法复制的文件 2 个；无法读取的网页 1 个。"));
+    EXPECT_EQ(result.out, Summary(workspace, 1, 1, 1,
+                                  Problems({{"无法复制的文件", "files not copied", 2},
+                                            {"无法读取的网页", "pages not read", 1}})));
     EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"ok.png", "png"}}));
 
@@ -396,8 +413,12 @@ TEST(Walk, UnreadablePagesAndUnlistableFoldersAreReported) {
     EXPECT_EQ(
         SplitLines(result.err),
         (std::vector<std::string>{
-            "folion: 错误: 无法列出文件夹：" + workspace.Shown("site/shut") + "（拒绝访问）",
-            "folion: 错误: 无法读取网页：" + workspace.Shown("site/locked.html") + "（拒绝访问）",
+            ErrorLine(
+                Say("无法列出文件夹：" + workspace.Shown("site/shut") + "（拒绝访问）",
+                    "Cannot list the folder " + workspace.Shown("site/shut") + " (access denied)")),
+            ErrorLine(Say("无法读取网页：" + workspace.Shown("site/locked.html") + "（拒绝访问）",
+                          "Cannot read the page " + workspace.Shown("site/locked.html") +
+                              " (access denied)")),
         }));
     EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
 }
@@ -419,8 +440,12 @@ TEST(Walk, ASourceThatCannotBeListedKeepsTheLastGoodOutput) {
 
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "folion: 错误: 无法列出源文件夹：" + workspace.Shown("site") +
-                              "（拒绝访问）。原有的 coverted.txt 保持不变。\n");
+    EXPECT_EQ(result.err,
+              ErrorLine(Say("无法列出源文件夹：" + workspace.Shown("site") +
+                                "（拒绝访问）。原有的 coverted.txt 保持不变。",
+                            "Cannot list the source folder " + workspace.Shown("site") +
+                                " (access denied). The earlier coverted.txt is kept as it was.")) +
+                  "\n");
     EXPECT_EQ(workspace.OutputBytes(), good);
     EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"ok.png", "png"}}));
@@ -438,8 +463,11 @@ TEST(Walk, ACopyThatFailsKeepsTheLastGoodCopy) {
     CommandResult result = workspace.Convert("site");
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "folion: 错误: 无法复制文件：" + workspace.Shown("site/pic.png") +
-                              "（输入/输出错误）\n");
+    EXPECT_EQ(
+        result.err,
+        ErrorLine(Say("无法复制文件：" + workspace.Shown("site/pic.png") + "（输入/输出错误）",
+                      "Cannot copy " + workspace.Shown("site/pic.png") + " (input/output error)")) +
+            "\n");
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.png", "good"}}))
         << "neither a cut-off copy nor a temporary file";
     EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
@@ -486,14 +514,19 @@ TEST(Walk, DataFilesWhoseNamesCollideAreRenamed) {
     EXPECT_EQ(result.err, "");
 #ifdef _WIN32
     // Which of two files keeps the name depends on the order in which the file system lists.
-    EXPECT_NE(result.out.find("改名的数据文件"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(Say("改名的数据文件", "data files renamed")), std::string::npos)
+        << result.out;
 #else
-    EXPECT_EQ(result.out,
-              Summary(workspace, 1, 1, 16, "改名的数据文件 6 个。（用 -v 列出每一条）"));
-    EXPECT_EQ(verbose.out, Summary(workspace, 1, 1, 16, "改名的数据文件 6 个。"));
+    EXPECT_EQ(result.out, Summary(workspace, 1, 1, 16,
+                                  Problems({{"改名的数据文件", "data files renamed", 6}}, true)));
+    EXPECT_EQ(verbose.out, Summary(workspace, 1, 1, 16,
+                                   Problems({{"改名的数据文件", "data files renamed", 6}})));
     auto renamed = [&](const char* file, const char* name) {
-        return "folion: 警告: 数据文件夹中已有同名的不同文件，改名为 \"" + std::string(name) +
-               "\"：" + workspace.Shown(file);
+        return WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"" + std::string(name) +
+                                   "\"：" + workspace.Shown(file),
+                               "Renamed \"" + std::string(name) +
+                                   "\" in the data folder, which holds another file of its name: " +
+                                   workspace.Shown(file)));
     };
     EXPECT_EQ(SplitLines(verbose.err), (std::vector<std::string>{
                                            renamed("site/b/.htaccess", ".htaccess~2"),
@@ -540,7 +573,11 @@ TEST(Walk, MissingLinksAndHeadwordCollisionsAreListedOnlyWhenVerbose) {
          "<a href=\"gone/z.htm?q=1\">z</a>\r\n"},
         {"site/b.html", "<title>Same</title>\r\n<title>Same</title>\r\n"},
     });
-    const std::string problems = "指向不存在网页的链接 2 个；重复的词头 1 个。";
+    auto problems = [](bool hint) {
+        return Problems({{"指向不存在网页的链接", "links to missing pages", 2},
+                         {"重复的词头", "repeated headwords", 1}},
+                        hint);
+    };
 
     CommandResult plain = workspace.Convert("site");
     CommandResult quiet = workspace.Convert("site", {"--quiet"});
@@ -548,11 +585,11 @@ TEST(Walk, MissingLinksAndHeadwordCollisionsAreListedOnlyWhenVerbose) {
 
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err, "");
-    EXPECT_EQ(plain.out, Summary(workspace, 2, 2, 0, problems + "（用 -v 列出每一条）"));
+    EXPECT_EQ(plain.out, Summary(workspace, 2, 2, 0, problems(true)));
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(verbose.status, 0);
-    EXPECT_EQ(verbose.out, Summary(workspace, 2, 2, 0, problems));
+    EXPECT_EQ(verbose.out, Summary(workspace, 2, 2, 0, problems(false)));
 #ifdef _WIN32
     EXPECT_EQ(SplitLines(verbose.err).size(), 3u);
 #else
@@ -561,11 +598,17 @@ TEST(Walk, MissingLinksAndHeadwordCollisionsAreListedOnlyWhenVerbose) {
     EXPECT_EQ(
         Sorted(SplitLines(verbose.err)),
         Sorted({
-            "folion: 警告: 链接的网页不存在：" + page + " 中的 \"nope.html\"（" +
-                workspace.Shown("site/nope.html") + "）",
-            "folion: 警告: 链接的网页不存在：" + page + " 中的 \"gone/z.htm?q=1\"（" +
-                workspace.Shown("site/gone/z.htm") + "）",
-            "folion: 警告: 词头重复：\"Same\"：" + workspace.Shown("site/b.html") + " 与 " + page,
+            WarningLine(Say("链接的网页不存在：" + page + " 中的 \"nope.html\"（" +
+                                workspace.Shown("site/nope.html") + "）",
+                            "Linked page missing: \"nope.html\" in " + page + " (" +
+                                workspace.Shown("site/nope.html") + ")")),
+            WarningLine(Say("链接的网页不存在：" + page + " 中的 \"gone/z.htm?q=1\"（" +
+                                workspace.Shown("site/gone/z.htm") + "）",
+                            "Linked page missing: \"gone/z.htm?q=1\" in " + page + " (" +
+                                workspace.Shown("site/gone/z.htm") + ")")),
+            WarningLine(Say(
+                "词头重复：\"Same\"：" + workspace.Shown("site/b.html") + " 与 " + page,
+                "Repeated headword \"Same\": " + workspace.Shown("site/b.html") + " and " + page)),
         }));
     EXPECT_EQ(workspace.Dictionary(),
               Entry({"Same", "<a href=\"entry://None\">x</a> <a href=\"entry://Same#s\">y</a>",

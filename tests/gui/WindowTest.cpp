@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("relative, as typed")
             << QStringLiteral("no/such/folder") << Text(u"找不到源文件夹：no/such/folder") << true;
         QString file = Path("bad/file.html");
-        QTest::newRow("a file") << file << Text(u"找不到源文件夹：") + file << true;
+        QTest::newRow("a file") << file << Text(u"源路径不是文件夹：") + file << true;
         QTest::newRow("output cannot be created")
             << Path("bad/blocked/site") << Text(u"创建文件失败！") << false;
     }

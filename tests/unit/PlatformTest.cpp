@@ -471,5 +471,40 @@ TEST(PlatformTest, CreateAndRemove) {
     EXPECT_EQ(classifyError(removeFile(file)), ErrorKind::NotFound);
 }
 
+// One run at a time per output folder: a second lock, even from the same process, is refused at
+// once, and the folder is free again once the first lets go.
+TEST(PlatformTest, AFolderLockIsHeldByOneAtATime) {
+    TempFolder folder;
+    std::u16string output = folder.makeFolder(u"mdxData");
+    FolderLock first = kNoLock, second = kNoLock;
+
+    ASSERT_EQ(lockFolder(output, first), 0);
+    EXPECT_EQ(classifyError(lockFolder(output, second)), ErrorKind::Busy);
+    EXPECT_EQ(second, kNoLock);
+    unlockFolder(first);
+    ASSERT_EQ(lockFolder(output, second), 0);
+    unlockFolder(second);
+
+    EXPECT_NE(lockFolder(folder.pathOf(u"missing"), first), 0);
+    EXPECT_EQ(first, kNoLock);
+    std::vector<FolderEntry> entries;
+    ASSERT_EQ(listFolder(output, entries), 0);
+    EXPECT_TRUE(entries.empty()) << "the lock leaves nothing behind";
+}
+
+// A file created new never takes over one that is there already.
+TEST(PlatformTest, CreateNewRefusesAnExistingName) {
+    TempFolder folder;
+    std::u16string taken = folder.write(u"taken.part", "someone else's");
+    FileHandle file = kNoFile;
+
+    EXPECT_EQ(classifyError(openFile(taken, OpenMode::CreateNew, file)), ErrorKind::AlreadyExists);
+    EXPECT_EQ(folder.read(u"taken.part"), "someone else's");
+    ASSERT_EQ(openFile(folder.pathOf(u"new.part"), OpenMode::CreateNew, file), 0);
+    EXPECT_EQ(writeFile(file, "x", 1), 0);
+    EXPECT_EQ(closeFile(file), 0);
+    EXPECT_EQ(folder.read(u"new.part"), "x");
+}
+
 }  // namespace
 }  // namespace platform

@@ -648,3 +648,47 @@ TEST(StdioFileExTest, CloseThatFailsStillCloses) {
 
 }  // namespace
 }  // namespace folion
+
+namespace folion {
+namespace {
+
+// A line far longer than any buffer, with characters of every UTF-8 length and bytes that are
+// not UTF-8 at every distance from where the reader may cut it: it reads back as the whole line
+// decoded at once, and writes out unit for unit.
+TEST(StdioFileExTest, VeryLongLinesReadAndWriteWhole) {
+    std::string bytes;
+    const std::string pieces[] = {
+        "a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xFF", "\xE4\xB8", " "};
+    for (std::size_t i = 0; bytes.size() < (std::size_t{3} << 20); ++i)
+        bytes += pieces[(i * 7 + i / 5) % std::size(pieces)];
+    std::u16string expected;
+    platform::decode(platform::utf8CodePage(), bytes, expected);
+    TempFolder folder;
+    folder.write(u"long.txt", bytes + "\r\nnext\r\n");
+
+    CStdioFileEx input;
+    input.SetCodePage(platform::utf8CodePage());
+    ASSERT_TRUE(input.Open(WideText(folder.pathOf(u"long.txt")), CFile::typeBinary));
+    WideText line;
+    EXPECT_TRUE(input.ReadString(line));
+    EXPECT_TRUE(line.view() == expected) << "the long line differs";
+    EXPECT_TRUE(input.ReadString(line));
+    EXPECT_EQ(line, u"next");
+    input.Close();
+
+    for (bool wide : {true, false}) {
+        CStdioFileEx output;
+        output.SetCodePage(platform::utf8CodePage());
+        ASSERT_TRUE(
+            output.Open(WideText(folder.pathOf(u"out.txt")), wide ? kWideOutput : kNarrowOutput));
+        output.WriteString(WideText(std::u16string_view(expected)));
+        output.Close();
+        std::string reencoded;
+        platform::encode(platform::utf8CodePage(), expected, reencoded);
+        EXPECT_TRUE(folder.read(u"out.txt") == (wide ? kMark + littleEndian(expected) : reencoded))
+            << (wide ? "UTF-16LE" : "UTF-8");
+    }
+}
+
+}  // namespace
+}  // namespace folion

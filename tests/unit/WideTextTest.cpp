@@ -327,5 +327,33 @@ TEST(WideTextTest, TextsEndAtTheFirstZeroUnit) {
     EXPECT_EQ((WideText(u"x") + withZero.c_str()).units(), u"xab");
 }
 
+// The tag tests look for a lower-case literal in a line of any letter case, as in a lowered copy.
+TEST(WideTextTest, CaseBlindSearchFindsWhatALoweredCopyWould) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* sub;
+        std::int32_t start;
+    };
+    for (const Case& c : {
+             Case{u"<A HREF=\"x\">", u"href=", 0},
+             Case{u"<a href=\"x\">", u"href=", 0},
+             Case{u"<a HrEf=\"x\"> href=", u"href=", 4},
+             Case{u"</BODY>", u"</body>", 0},
+             Case{u"</BOD", u"</body>", 0},
+             Case{u"hre", u"href=", 0},
+             Case{u"abc", u"", 1},
+             Case{u"abc", u"", 3},
+             Case{u"abc", u"a", 4},
+             Case{u"abc", u"a", -1},
+             Case{u"\u00C0\u00E0 A", u"a", 0},
+             Case{u"", u"a", 0},
+         }) {
+        WideText text(c.text);
+        WideText lowered = loweredAscii(text);
+        EXPECT_EQ(text.indexOfCaseBlind(c.sub, c.start), lowered.indexOf(c.sub, c.start))
+            << "\"" << std::string(text.view().begin(), text.view().end()) << "\"";
+    }
+}
+
 }  // namespace
 }  // namespace folion

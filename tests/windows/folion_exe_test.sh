@@ -33,7 +33,8 @@ check "nothing printed with -q" test ! -s "$work/out.txt" -a ! -s "$work/err.txt
 check "the same entries as the Linux command" \
     cmp -s <(entries "$work/windows/mdxData/txt/coverted.txt") <(entries "$work/linux/mdxData/txt/coverted.txt")
 check "the same data files" diff -r "$work/windows/mdxData/data" "$work/linux/mdxData/data"
-check "no temporary file left" test ! -e "$work/windows/mdxData/txt/coverted.txt.part"
+check "no temporary file left" test "$(ls -A "$work/windows/mdxData/txt")" = coverted.txt
+check "no lock left" test "$(ls -A "$work/windows/mdxData")" = "$(printf 'data\ntxt')"
 
 status=0
 wine "$exe" 'Z:\no\such\folder' >"$work/out.txt" 2>"$work/err.txt" || status=$?
@@ -44,6 +45,8 @@ status=0
 wine "$exe" --help >"$work/out.txt" 2>&1 || status=$?
 check "--help exits 0" test "$status" -eq 0
 check "--help shows the usage in Chinese" grep -q '用法：folion' "$work/out.txt"
+LC_ALL=C.UTF-8 wine "$exe" --help >"$work/out.txt" 2>&1 || true
+check "and in English under another locale" grep -q 'Usage: folion' "$work/out.txt"
 
 status=0
 wine "$exe" --no-such-option x >/dev/null 2>"$work/err.txt" || status=$?

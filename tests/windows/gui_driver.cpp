@@ -89,6 +89,20 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The names in `folder` other than `expected`: what a run left behind.
+std::vector<std::wstring> OtherNames(const std::wstring& folder, const std::wstring& expected) {
+    std::vector<std::wstring> others;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return others;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L".." && name != expected) others.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return others;
+}
+
 bool ReadAll(const std::wstring& path, std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -894,7 +908,7 @@ void CheckMessages(const App& app, const Paths& paths) {
           L"文件夹不存在：什么也没有创建");
 
     CheckRunMessage(app, paths.blocked + L"\\src", L"无法创建输出（\"mdxData\" 是个文件）",
-                    L"创建文件失败！", true);
+                    L"无法创建输出文件夹：" + paths.blocked + L"\\mdxData（", true);
 }
 
 // Runs the tree at `source` by OK or by Enter; true when the run ended with the OK button
@@ -936,7 +950,8 @@ bool CheckCleanRun(const App& app, const std::wstring& source, bool byEnter, boo
     std::string bytes;
     Check(ReadAll(output, bytes) && bytes.size() > 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE',
           what + L"：写出了以 FF FE 开头的 coverted.txt");
-    Check(!Exists(output + L".part"), what + L"：没有留下临时文件");
+    std::wstring txt = output.substr(0, output.find_last_of(L'\\'));
+    Check(OtherNames(txt, L"coverted.txt").empty(), what + L"：没有留下临时文件");
     return ended;
 }
 
@@ -996,7 +1011,8 @@ void CheckStopDuringRun(const Paths& paths, bool byCloseBox) {
     Check(code == 0, what + L"：转换停止，程序结束（退出码 0）", std::to_wstring(code));
     std::string after;
     Check(ReadAll(output, after) && after == before, what + L"：原有的 coverted.txt 保持不变");
-    Check(!Exists(output + L".part"), what + L"：临时文件已删除");
+    std::wstring txt = output.substr(0, output.find_last_of(L'\\'));
+    Check(OtherNames(txt, L"coverted.txt").empty(), what + L"：临时文件已删除");
     Close(app);
 }
 
