@@ -4,6 +4,7 @@
 
 #include "cli/Console.h"
 #include "cli/ConsoleReporter.h"
+#include "cli/DictionaryCommand.h"
 #include "convert/ConversionRun.h"
 #include "convert/Messages.h"
 
@@ -18,6 +19,7 @@ constexpr char16_t kVersion[] = u"folion 1.0.0.1\n";
 constexpr char16_t kHelp[] =
     u"用法：folion [选项] 源文件夹\n"
     u"Usage: folion [options] SOURCE_DIR\n"
+    u"      folion --pack MDXDATA_DIR [--name 名称] [--title 标题] [--description 说明]\n"
     u"\n"
     u"把源文件夹中保存的网页转换为 MDX 词典的源文件：每个网页成为一个词条，写入源文件夹旁边的\n"
     u"mdxData/txt/coverted.txt；其他文件（图片、样式表、脚本）复制到 mdxData/data/。\n"
@@ -30,6 +32,15 @@ constexpr char16_t kHelp[] =
     u"                    (code page of pages without a byte-order mark; default: the locale's)\n"
     u"  --utf8            以不带标记的 UTF-8 写词典源文件，而不是 UTF-16LE\n"
     u"                    (write the dictionary source text as UTF-8 without a mark)\n"
+    u"  --mdx             转换之后生成词典 mdxData/名称.mdx 和 mdxData/名称.mdd\n"
+    u"                    (then build the dictionary: NAME.mdx, and NAME.mdd for the data files)\n"
+    u"  --pack 文件夹     不转换，用已有的 mdxData 文件夹 (txt/coverted.txt, data/) 生成词典\n"
+    u"                    (build the dictionary from an existing mdxData folder, no conversion)\n"
+    u"  --name 名称       词典的文件名（默认：源文件夹的名称；--pack 时为 dictionary）\n"
+    u"                    (file name; default: the source folder's name, or \"dictionary\")\n"
+    u"  --title 标题      词典的标题（默认：源文件夹中 index 网页的词头，或名称）\n"
+    u"                    (title; default: the headword of the index page, or the name)\n"
+    u"  --description 说明  词典的说明 (the dictionary's description)\n"
     u"  -q, --quiet       不显示进度和总结，错误照常显示 (no progress, no summary)\n"
     u"  -v, --verbose     列出每一条警告 (list every warning)\n"
     u"  --help            显示本帮助 (show this help)\n"
@@ -42,6 +53,7 @@ struct CommandLine {
     std::optional<WideText> source;
     std::optional<WideText> encoding;
     bool utf8Output = false;
+    DictionaryOptions dictionary;
     ReportOptions report;
     bool help = false;
     bool version = false;
@@ -86,11 +98,15 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             }
         } else if (argument.startsWith(u"--encoding=")) {
             line.encoding = argument.midOf(11);
+        } else if (ParseDictionaryOption(arguments, i, line.dictionary, line.error)) {
         } else {
             line.error = u"未知选项：" + argument;
         }
     }
-    if (line.error.isEmpty() && !line.source && !line.help && !line.version)
+    if (line.error.isEmpty())
+        line.error = CheckDictionaryOptions(line.dictionary, line.source.has_value());
+    if (line.error.isEmpty() && !line.source && !line.help && !line.version &&
+        !line.dictionary.pack)
         line.error = u"缺少源文件夹";
     return line;
 }
@@ -162,6 +178,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
         console.Write(platform::Stream::Out, kVersion);
         return kDone;
     }
+    if (line.dictionary.pack) return PackDictionary(console, line.dictionary, line.report);
     ConversionOptions options;
     options.utf8Output = line.utf8Output;
     if (line.encoding && !platform::findCodePage(Narrow(*line.encoding), options.pageCodePage)) {
@@ -172,7 +189,13 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     CConversionRun run(reporter, options);
     RunResult result = run.Run(*line.source);
     reporter.ClearProgress();
-    return ReportOutcome(console, *line.source, result, line);
+    int status = ReportOutcome(console, *line.source, result, line);
+    if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
+        int built = BuildAfterRun(console, run, result, line.dictionary, line.report);
+        if (built != 0 && built != kInputLost) return built;
+        if (built == kInputLost) status = kInputLost;
+    }
+    return status;
 }
 
 }  // namespace folion

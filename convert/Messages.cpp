@@ -114,4 +114,64 @@ WideText DescribeFailure(const RunResult& result) {
     }
 }
 
+WideText DescribeBuildProblem(const mdx::BuildProblem& problem) {
+    using Kind = mdx::BuildProblemKind;
+    WideText path = ShownPath(problem.path);
+    WideText at = path + u" 第 " + DecimalText(problem.line) + u" 行：";
+    switch (problem.kind) {
+        case Kind::NoEntry:
+            return u"词典源文件中没有词条：" + path;
+        case Kind::UnterminatedEntry:
+            return at + u"这个词条没有结束行 \"</>\"";
+        case Kind::EmptyHeadword:
+            return at + u"词头为空（词条的第一行是词头）";
+        case Kind::Utf16WithoutMark:
+            return u"词典源文件是没有字节顺序标记的 UTF-16：" + path +
+                   u"（请以 UTF-16LE 加标记 FF FE 或以 UTF-8 保存）";
+        case Kind::NulInText:
+            return at + u"含有空字符 (NUL)";
+        case Kind::HeadwordTooLong:
+            return at + u"词头太长（" + DecimalText(problem.count) + u" 字节，最多 65535 字节）";
+        case Kind::LongHeadword:
+            return at + u"词头超过 255 字节（" + DecimalText(problem.count) +
+                   u" 字节），有些词典程序不接受";
+        case Kind::EmptyDataFileSkipped:
+            return u"已跳过空文件：" + path;
+        case Kind::SpecialFileSkipped:
+            return u"已跳过不是普通文件的项目：" + path;
+        case Kind::DataCycleSkipped:
+            return u"已跳过循环的文件夹链接：" + path;
+        case Kind::DataFileUnreadable:
+            return WithCause(u"无法读取资源文件：" + path, problem.error);
+        case Kind::DataFolderUnlisted:
+            return WithCause(u"无法列出文件夹：" + path, problem.error);
+        case Kind::SourceUnreadable:
+            return WithCause(u"读取文件失败：" + path, problem.error);
+        case Kind::WriteFailed:
+            return WithCause(u"写入文件失败：" + path, problem.error);
+        case Kind::DataFileChanged:
+            return u"文件在生成词典时被改动：" + path;
+        case Kind::OutOfMemory:
+            return u"内存不足";
+    }
+    return path;
+}
+
+WideText DescribeDictionary(const WideText& mdxPath, long long entries, long long aliases,
+                            const WideText& mddPath, long long dataFiles) {
+    WideText text = u"词典：" + ShownPath(mdxPath) + u"（词条 " + DecimalText(entries) +
+                    u" 条，别名 " + DecimalText(aliases) + u" 条）\n";
+    if (!mddPath.isEmpty())
+        text.append(
+            (u"资源库：" + ShownPath(mddPath) + u"（文件 " + DecimalText(dataFiles) + u" 个）\n")
+                .view());
+    return text;
+}
+
+WideText MissingOptionValue(const char16_t* option) { return WideText(option) + u" 后面缺少内容"; }
+
+WideText BadDictionaryName(const WideText& name) {
+    return u"词典名称不能为空，也不能含有 \\ / : * ? \" < > | ：\"" + name + u"\"";
+}
+
 }  // namespace folion

@@ -1,0 +1,222 @@
+#include "mdx/SourceText.h"
+
+#include "platform/unicode.h"
+
+namespace folion::mdx {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+[[noreturn]] void FailAtLine(BuildProblemKind kind, std::int64_t line, std::int64_t count = 0) {
+    BuildProblem problem{kind};
+    problem.line = line;
+    problem.count = count;
+    throw BuildFailure{problem};
+}
+
+std::string_view Trimmed(std::string_view text) {
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
+
+// Splits bytes into lines at LF (narrow) or at the unit 0A 00 (wide), calling
+// onLine(line without its end, offset of the byte after the line's end). A CR before the LF
+// belongs to the end. Whatever follows the last LF is a line too when it is not empty.
+template <typename OnLine>
+class LineSplitter {
+public:
+    LineSplitter(bool wide, OnLine onLine) : m_wide(wide), m_onLine(std::move(onLine)) {}
+
+    void Add(std::string_view bytes, std::uint64_t offset) {
+        std::size_t begin = 0;
+        for (std::size_t end = FindEnd(bytes, 0); end != std::string_view::npos;
+             end = FindEnd(bytes, begin)) {
+            std::size_t endSize = m_wide ? 2 : 1;
+            if (m_pending.empty()) {
+                Emit(bytes.substr(begin, end - begin), offset + end + endSize);
+            } else {
+                m_pending.append(bytes.substr(begin, end - begin));
+                Emit(m_pending, offset + end + endSize);
+                m_pending.clear();
+            }
+            begin = end + endSize;
+        }
+        m_pending.append(bytes.substr(begin));
+    }
+
+    void Finish(std::uint64_t endOffset) {
+        if (m_wide && m_pending.size() % 2 != 0) m_pending.pop_back();
+        if (!m_pending.empty()) Emit(m_pending, endOffset);
+        m_pending.clear();
+    }
+
+private:
+    std::size_t FindEnd(std::string_view bytes, std::size_t from) const {
+        if (!m_wide) return bytes.find('\n', from);
+        // Every piece handed in starts on a unit and, but for the last, has an even size: a unit
+        // starts at each even index.
+        for (std::size_t at = bytes.find('\n', from); at != std::string_view::npos;
+             at = bytes.find('\n', at + 1)) {
+            if (at % 2 == 0 && at + 1 < bytes.size() && bytes[at + 1] == '\0') return at;
+        }
+        return std::string_view::npos;
+    }
+
+    void Emit(std::string_view line, std::uint64_t next) {
+        std::size_t crSize = m_wide ? 2 : 1;
+        bool endsWithCr = m_wide ? line.size() >= 2 && line[line.size() - 2] == '\r' &&
+                                       line[line.size() - 1] == '\0'
+                                 : !line.empty() && line.back() == '\r';
+        if (endsWithCr) line.remove_suffix(crSize);
+        m_onLine(line, next);
+    }
+
+    bool m_wide;
+    OnLine m_onLine;
+    std::string m_pending;
+};
+
+// A line as UTF-8; `hasNul` tells whether it holds a zero character.
+std::string_view AsUtf8(std::string_view line, bool wide, std::u16string& units,
+                        std::string& buffer, bool& hasNul) {
+    if (!wide) {
+        hasNul = line.find('\0') != std::string_view::npos;
+        return line;
+    }
+    units.resize(line.size() / 2);
+    hasNul = false;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(line[2 * i]) |
+                                         (static_cast<unsigned char>(line[2 * i + 1]) << 8));
+        hasNul = hasNul || units[i] == 0;
+    }
+    buffer.clear();
+    for (std::size_t i = 0; i < units.size(); ++i)
+        platform::unicode::appendUtf8(units, i, buffer);
+    return buffer;
+}
+
+bool LooksLikeUtf16(std::string_view first) {
+    if (first.size() < 2) return false;
+    if (first.starts_with("\xFE\xFF")) return true;
+    return (first[0] == '\0') != (first[1] == '\0');
+}
+
+}  // namespace
+
+SourceText::SourceText(const WideText& path) {
+    platform::OsError error = 0;
+    m_file = std::make_unique<InputFile>(path, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, path, error);
+    char first[3] = {};
+    std::size_t got = m_file->Read(first, sizeof first);
+    std::string_view mark(first, got);
+    if (mark.starts_with("\xFF\xFE")) {
+        m_wide = true;
+        m_textBegin = 2;
+    } else if (mark.starts_with("\xEF\xBB\xBF")) {
+        m_textBegin = 3;
+    } else if (LooksLikeUtf16(mark)) {
+        FailAtLine(BuildProblemKind::Utf16WithoutMark, 1);
+    }
+}
+
+std::vector<SourceEntry> SourceText::ReadEntries(
+    const std::function<void(const BuildProblem&)>& warn) {
+    std::vector<SourceEntry> entries;
+    std::int64_t lineNumber = 0;
+    std::int64_t firstBlank = 0;  // a blank line where a headword belongs
+    bool inEntry = false;
+    std::uint64_t lineStart = m_textBegin;
+    std::string body;
+    std::string utf8;
+    std::u16string units;
+    auto onLine = [&](std::string_view line, std::uint64_t next) {
+        ++lineNumber;
+        std::uint64_t thisLineStart = lineStart;
+        lineStart = next;
+        bool hasNul = false;
+        std::string_view text = AsUtf8(line, m_wide, units, utf8, hasNul);
+        if (hasNul) FailAtLine(BuildProblemKind::NulInText, lineNumber);
+        if (inEntry) {
+            if (Trimmed(text) == "</>") {
+                m_record.Finish();
+                SourceEntry& entry = entries.back();
+                entry.bodyEnd = thisLineStart;
+                entry.recordSize = body.size();
+                inEntry = false;
+            } else {
+                m_record.AddLine(text);
+            }
+            return;
+        }
+        std::string_view key = Trimmed(text);
+        if (key.empty()) {
+            if (firstBlank == 0) firstBlank = lineNumber;
+            return;
+        }
+        // A blank line or a closing line where a headword belongs is an entry without one.
+        if (firstBlank != 0) FailAtLine(BuildProblemKind::EmptyHeadword, firstBlank);
+        if (key == "</>") FailAtLine(BuildProblemKind::EmptyHeadword, lineNumber);
+        if (key.size() > kMaxKeyLength)
+            FailAtLine(BuildProblemKind::HeadwordTooLong, lineNumber,
+                       static_cast<std::int64_t>(key.size()));
+        if (key.size() > kLongKeyLength) {
+            BuildProblem problem{BuildProblemKind::LongHeadword};
+            problem.line = lineNumber;
+            problem.count = static_cast<std::int64_t>(key.size());
+            warn(problem);
+        }
+        entries.push_back({std::string(key), lineNumber, next, next, 0});
+        body.clear();
+        m_record.Begin(body);
+        inEntry = true;
+    };
+    LineSplitter splitter(m_wide, onLine);
+    m_file->Seek(m_textBegin);
+    std::string chunk(kReadChunk, '\0');
+    std::uint64_t offset = m_textBegin;
+    while (std::size_t got = m_file->Read(chunk.data(), chunk.size())) {
+        splitter.Add(std::string_view(chunk.data(), got), offset);
+        offset += got;
+    }
+    splitter.Finish(offset);
+    if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, entries.back().line);
+    if (entries.empty()) FailAtLine(BuildProblemKind::NoEntry, 0);
+    return entries;
+}
+
+void SourceText::AppendRecord(const SourceEntry& entry, std::string& out) {
+    m_body.resize(static_cast<std::size_t>(entry.bodyEnd - entry.bodyBegin));
+    m_file->Seek(entry.bodyBegin);
+    std::size_t got = m_file->Read(m_body.data(), m_body.size());
+    if (got != m_body.size()) FailWith(BuildProblemKind::DataFileChanged, m_file->Path(), 0);
+    m_record.Begin(out);
+    auto onLine = [&](std::string_view line, std::uint64_t) {
+        bool hasNul = false;
+        m_record.AddLine(AsUtf8(line, m_wide, m_units, m_line, hasNul));
+    };
+    LineSplitter splitter(m_wide, onLine);
+    splitter.Add(m_body, entry.bodyBegin);
+    splitter.Finish(entry.bodyEnd);
+    m_record.Finish();
+}
+
+std::string AliasKey(std::string_view key) {
+    if (key.find(kNoBreakSpace) == std::string_view::npos) return {};
+    std::string alias;
+    for (std::size_t i = 0; i < key.size();) {
+        if (key.substr(i, 2) == kNoBreakSpace) {
+            alias += ' ';
+            i += 2;
+        } else {
+            alias += key[i++];
+        }
+    }
+    return std::string(Trimmed(alias));
+}
+
+}  // namespace folion::mdx
