@@ -28,7 +28,7 @@ struct DataWalk {
         }
         for (const platform::FolderEntry& entry : entries) {
             WideText name(entry.name);
-            WideText path = folder + u"\\" + name;
+            WideText path = (folder.endsWith(u"\\") ? folder : folder + u"\\") + name;
             WideText inside = relative.isEmpty() ? name : relative + u"\\" + name;
             if (entry.isDirectory) {
                 // Like the conversion's walk: folders whose name begins with a dot are not data.

@@ -111,6 +111,13 @@ inline std::string FoldedKey(const std::string& key, bool wide) {
 // Reads and checks the file; `wide` for a .mdd (UTF-16LE keys, raw records).
 inline MdxFileContents ReadMdxFile(const std::string& bytes, bool wide) {
     using namespace mdxfile;
+    auto failures = [] {
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
+    };
+    const int failuresBefore = failures();
     MdxFileContents contents;
     const std::size_t unit = wide ? 2 : 1;
     std::size_t at = 0;
@@ -232,7 +239,7 @@ inline MdxFileContents ReadMdxFile(const std::string& bytes, bool wide) {
         EXPECT_EQ(offsets.front(), 0u);
     }
     EXPECT_EQ(at, bytes.size()) << "bytes after the last record block";
-    contents.ok = !::testing::Test::HasFailure();
+    contents.ok = failures() == failuresBefore;
     return contents;
 }
 
