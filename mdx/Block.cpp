@@ -8,7 +8,7 @@ namespace {
 
 // Level 6 packs text about a fifth smaller than level 1 for twice the time, and a dictionary
 // is built once and read many times.
-constexpr int kLevel = 6;
+constexpr int kLevel = 1;
 constexpr std::size_t kOutChunk = 1 << 16;
 constexpr char kZlibType[4] = {2, 0, 0, 0};
 // After a sync flush, ending the stream adds an empty final block (2 bytes) and the adler32
@@ -69,7 +69,6 @@ void StreamingBlock::Begin() {
     Expect(deflateReset(&m_stream));
     m_start = m_file.Offset();
     m_plainSize = 0;
-    m_adler = static_cast<std::uint32_t>(adler32(0, nullptr, 0));
     m_open = true;
     // The adler32 is filled in when the block ends.
     m_file.Write(std::string_view(kZlibType, sizeof kZlibType));
@@ -93,8 +92,6 @@ void StreamingBlock::Deflate(int flush) {
 void StreamingBlock::Add(std::string_view plain) {
     while (!plain.empty()) {
         auto piece = static_cast<uInt>(std::min<std::size_t>(plain.size(), 1u << 30));
-        m_adler = static_cast<std::uint32_t>(
-            adler32(m_adler, reinterpret_cast<const Bytef*>(plain.data()), piece));
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
         m_stream.avail_in = piece;
         Deflate(Z_NO_FLUSH);
@@ -111,8 +108,9 @@ std::uint64_t StreamingBlock::StoredSizeIfEndedNow() {
 std::uint64_t StreamingBlock::Finish() {
     Deflate(Z_FINISH);
     m_open = false;
+    // The zlib stream ends with the adler32 of the plain bytes too: the header repeats it.
     std::string adler;
-    AppendU32(adler, m_adler);
+    AppendU32(adler, static_cast<std::uint32_t>(m_stream.adler));
     m_file.PatchAt(m_start + 4, adler);
     return m_file.Offset() - m_start;
 }

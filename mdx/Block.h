@@ -52,7 +52,6 @@ private:
     std::string m_out;
     std::uint64_t m_start = 0;
     std::uint64_t m_plainSize = 0;
-    std::uint32_t m_adler = 0;
     bool m_open = false;
 };
 

@@ -21,37 +21,33 @@ struct BuildStopped {};
 class EntryRecords : public RecordSource {
 public:
     EntryRecords(SourceText& text, const std::vector<SourceEntry>& entries,
-                 const std::vector<std::string>& linkTargets, BuildListener& listener)
-        : m_text(text), m_entries(entries), m_linkTargets(linkTargets), m_listener(listener) {}
+                 const std::vector<std::string>& linkTargets)
+        : m_text(text), m_entries(entries), m_linkTargets(linkTargets) {}
 
-    void AddRecord(const KeyEntry& key, StreamingBlock& block) override {
+    void AddRecord(const KeyEntry& key, RecordSink& sink) override {
         m_record.clear();
         if (key.origin < m_entries.size()) {
             m_text.AppendRecord(m_entries[key.origin], m_record);
         } else {
             m_record = LinkRecord(m_linkTargets[key.origin - m_entries.size()]);
         }
-        block.Add(m_record);
-    }
-    void CheckForStop() override {
-        if (m_listener.StopRequested()) throw BuildStopped{};
+        sink.Add(m_record);
     }
 
 private:
     SourceText& m_text;
     const std::vector<SourceEntry>& m_entries;
     const std::vector<std::string>& m_linkTargets;
-    BuildListener& m_listener;
     std::string m_record;
 };
 
 // The records of the .mdd: each data file's bytes, streamed.
 class FileRecords : public RecordSource {
 public:
-    FileRecords(const std::vector<DataFile>& files, BuildListener& listener)
-        : m_files(files), m_listener(listener), m_buffer(kDataChunk, '\0') {}
+    explicit FileRecords(const std::vector<DataFile>& files)
+        : m_files(files), m_buffer(kDataChunk, '\0') {}
 
-    void AddRecord(const KeyEntry& key, StreamingBlock& block) override {
+    void AddRecord(const KeyEntry& key, RecordSink& sink) override {
         const DataFile& file = m_files[key.origin];
         platform::OsError error = 0;
         InputFile in(file.path, error);
@@ -61,7 +57,7 @@ public:
             std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kDataChunk));
             std::size_t got = in.Read(m_buffer.data(), want);
             if (got == 0) break;
-            block.Add(std::string_view(m_buffer.data(), got));
+            sink.Add(std::string_view(m_buffer.data(), got));
             left -= got;
         }
         // The keys already hold the size the file had: a file that changed since cannot be
@@ -69,13 +65,9 @@ public:
         if (left != 0 || in.Read(m_buffer.data(), 1) != 0)
             FailWith(BuildProblemKind::DataFileChanged, file.path, 0);
     }
-    void CheckForStop() override {
-        if (m_listener.StopRequested()) throw BuildStopped{};
-    }
 
 private:
     const std::vector<DataFile>& m_files;
-    BuildListener& m_listener;
     std::string m_buffer;
 };
 
@@ -138,15 +130,20 @@ DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener
         std::vector<KeyEntry> keys = EntryKeys(entries, linkTargets);
         result.entries = static_cast<std::int64_t>(entries.size());
         result.aliases = static_cast<std::int64_t>(linkTargets.size());
-        EntryRecords entryRecords(text, entries, linkTargets, listener);
-        WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords);
+        auto checkForStop = [&listener] {
+            if (listener.StopRequested()) throw BuildStopped{};
+        };
+        EntryRecords entryRecords(text, entries, linkTargets);
+        WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords,
+                            checkForStop);
 
         std::vector<DataFile> files;
         std::vector<KeyEntry> fileKeys = ListDataFiles(request.dataFolder, files, report);
         result.dataFiles = static_cast<std::int64_t>(files.size());
         if (!fileKeys.empty()) {
-            FileRecords fileRecords(files, listener);
-            WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords);
+            FileRecords fileRecords(files);
+            WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords,
+                                checkForStop);
         }
 
         result.mdxPath = base + u".mdx";

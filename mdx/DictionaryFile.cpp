@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "mdx/Header.h"
+#include "mdx/RecordPipeline.h"
 
 namespace folion::mdx {
 
@@ -21,25 +22,24 @@ struct BlockSizes {
 // at every block end, the stored bytes so far are no more than the plain bytes so far, so a
 // block closes only where that holds; incompressible data (pictures) keeps the block open.
 std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector<KeyEntry>& keys,
-                                          RecordSource& records) {
+                                          RecordSource& records,
+                                          const std::function<void()>& checkForStop) {
     std::vector<BlockSizes> blocks;
     BlockSizes total;
     StreamingBlock block(scratch);
+    RecordPipeline pipeline(keys, records);
     auto close = [&](std::uint64_t stored) {
         blocks.push_back({stored, block.PlainSize()});
         total.stored += stored;
         total.plain += block.PlainSize();
     };
     for (const KeyEntry& entry : keys) {
-        records.CheckForStop();
+        checkForStop();
         if (block.IsOpen() && block.PlainSize() + entry.recordSize > kRecordBlockTarget &&
             total.stored + block.StoredSizeIfEndedNow() <= total.plain + block.PlainSize())
             close(block.Finish());
         if (!block.IsOpen()) block.Begin();
-        std::uint64_t before = block.PlainSize();
-        records.AddRecord(entry, block);
-        if (block.PlainSize() - before != entry.recordSize)
-            throw std::logic_error("a record source gave the wrong number of bytes");
+        pipeline.MoveInto(block, entry.recordSize);
     }
     if (block.IsOpen()) close(block.Finish());
     return blocks;
@@ -120,7 +120,8 @@ std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes
 }
 
 void WriteDictionaryFile(const WideText& path, const WideText& headerText,
-                         std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records) {
+                         std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
+                         const std::function<void()>& checkForStop) {
     std::stable_sort(keys.begin(), keys.end(),
                      [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
 
@@ -128,7 +129,7 @@ void WriteDictionaryFile(const WideText& path, const WideText& headerText,
     std::vector<BlockSizes> recordBlocks;
     {
         OutputFile scratchFile(scratch.path);
-        recordBlocks = WriteRecordBlocks(scratchFile, keys, records);
+        recordBlocks = WriteRecordBlocks(scratchFile, keys, records, checkForStop);
         scratchFile.Close();
     }
     KeySection keySection = BuildKeySection(keys, unitSize);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,18 @@ struct KeyEntry {
     std::uint64_t origin = 0;      // where its record comes from, for the record source
 };
 
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void Add(std::string_view bytes) = 0;
+};
+
+// Gives the records. Its AddRecord runs on a thread of its own, one record after the other.
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
-    // Adds exactly entry.recordSize bytes, the record of `entry`, to the block.
-    virtual void AddRecord(const KeyEntry& entry, StreamingBlock& block) = 0;
-    // Called before each record: throws to stop the build.
-    virtual void CheckForStop() {}
+    // Adds exactly entry.recordSize bytes, the record of `entry`, to the sink.
+    virtual void AddRecord(const KeyEntry& entry, RecordSink& sink) = 0;
 };
 
 // How many consecutive entries of the given plain sizes go in each block: whole entries up to
@@ -39,9 +45,11 @@ public:
 std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes,
                                          std::uint64_t target);
 
-// Sorts the keys (stably, by sort key) and writes the file at `path`. `unitSize` is the size of
+// Sorts the keys (stably, by sort key) and writes the file at `path`; `checkForStop` is called
+// before each record and throws to stop. `unitSize` is the size of
 // a key's code unit: 1 for UTF-8, 2 for UTF-16LE.
 void WriteDictionaryFile(const WideText& path, const WideText& headerText,
-                         std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records);
+                         std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
+                         const std::function<void()>& checkForStop);
 
 }  // namespace folion::mdx

@@ -21,6 +21,15 @@ bool HasTagAt(std::string_view text, std::size_t at, std::string_view tag) {
     return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The first '`' or '<' at or after `from`: a plain loop, since find_first_of asks memchr once
+// for every byte it passes.
+std::size_t FindSpecial(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '`' || text[i] == '<') return i;
+    }
+    return std::string_view::npos;
+}
+
 // The length of a backtick-digits-backtick run at `at`, or 0.
 std::size_t DigitRunAt(std::string_view text, std::size_t at) {
     std::size_t end = at + 1;
@@ -42,7 +51,7 @@ void RecordText::AddLine(std::string_view line) {
     if (!m_firstLine) m_out->append("\r\n");
     m_firstLine = false;
     // Most lines hold neither a tag of code nor a backtick: they pass unchanged.
-    if (m_codeEnd.empty() && line.find_first_of("`<") == std::string_view::npos) {
+    if (m_codeEnd.empty() && FindSpecial(line, 0) == std::string_view::npos) {
         m_out->append(line);
         return;
     }
@@ -62,7 +71,7 @@ void RecordText::AddLine(std::string_view line) {
             m_codeEnd = {};
             continue;
         }
-        std::size_t special = line.find_first_of("`<", i);
+        std::size_t special = FindSpecial(line, i);
         if (special == std::string_view::npos) {
             m_out->append(line.substr(i));
             return;

@@ -79,23 +79,53 @@ private:
     std::string m_pending;
 };
 
-// A line as UTF-8; `hasNul` tells whether it holds a zero character.
-std::string_view AsUtf8(std::string_view line, bool wide, std::u16string& units,
-                        std::string& buffer, bool& hasNul) {
+// A line as UTF-8; `hasNul` tells whether it holds a zero character. UTF-16 is converted here
+// rather than through a general converter: this is the hot loop of a build.
+std::string_view AsUtf8(std::string_view line, bool wide, std::string& buffer, bool& hasNul) {
     if (!wide) {
         hasNul = line.find('\0') != std::string_view::npos;
         return line;
     }
-    units.resize(line.size() / 2);
-    hasNul = false;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(line[2 * i]) |
-                                         (static_cast<unsigned char>(line[2 * i + 1]) << 8));
-        hasNul = hasNul || units[i] == 0;
+    using platform::unicode::isHighSurrogate;
+    using platform::unicode::isLowSurrogate;
+    const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+    std::size_t count = line.size() / 2;
+    auto unitAt = [in](std::size_t i) {
+        return static_cast<char32_t>(in[2 * i] | (in[2 * i + 1] << 8));
+    };
+    // No unit takes more than three bytes, and a pair of them takes four.
+    buffer.resize(count * 3);
+    char* out = buffer.data();
+    bool zero = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t c = unitAt(i);
+        if (c < 0x80) {
+            zero = zero || c == 0;
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (isHighSurrogate(static_cast<char16_t>(c)) && i + 1 < count &&
+            isLowSurrogate(static_cast<char16_t>(unitAt(i + 1)))) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(++i) - 0xDC00);
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (isHighSurrogate(static_cast<char16_t>(c)) || isLowSurrogate(static_cast<char16_t>(c)))
+            c = platform::unicode::kReplacement;
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    buffer.clear();
-    for (std::size_t i = 0; i < units.size(); ++i)
-        platform::unicode::appendUtf8(units, i, buffer);
+    buffer.resize(static_cast<std::size_t>(out - buffer.data()));
+    hasNul = zero;
     return buffer;
 }
 
@@ -133,13 +163,12 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     std::uint64_t lineStart = m_textBegin;
     std::string body;
     std::string utf8;
-    std::u16string units;
     auto onLine = [&](std::string_view line, std::uint64_t next) {
         ++lineNumber;
         std::uint64_t thisLineStart = lineStart;
         lineStart = next;
         bool hasNul = false;
-        std::string_view text = AsUtf8(line, m_wide, units, utf8, hasNul);
+        std::string_view text = AsUtf8(line, m_wide, utf8, hasNul);
         if (hasNul) FailAtLine(BuildProblemKind::NulInText, lineNumber);
         if (inEntry) {
             if (Trimmed(text) == "</>") {
@@ -197,7 +226,7 @@ void SourceText::AppendRecord(const SourceEntry& entry, std::string& out) {
     m_record.Begin(out);
     auto onLine = [&](std::string_view line, std::uint64_t) {
         bool hasNul = false;
-        m_record.AddLine(AsUtf8(line, m_wide, m_units, m_line, hasNul));
+        m_record.AddLine(AsUtf8(line, m_wide, m_line, hasNul));
     };
     LineSplitter splitter(m_wide, onLine);
     splitter.Add(m_body, entry.bodyBegin);

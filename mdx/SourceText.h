@@ -49,7 +49,6 @@ private:
     RecordText m_record;
     std::string m_body;
     std::string m_line;
-    std::u16string m_units;
 };
 
 // The key of the entry with a no-break space's alias: plain spaces in their place, trimmed;

@@ -150,8 +150,8 @@ TEST(RecordText, LinesJoinedWithCrLfAndBacktickDigitRunsEscapedOutsideCode) {
 class MemoryRecords : public RecordSource {
 public:
     explicit MemoryRecords(std::vector<std::string> records) : m_records(std::move(records)) {}
-    void AddRecord(const KeyEntry& entry, StreamingBlock& block) override {
-        block.Add(m_records[entry.origin]);
+    void AddRecord(const KeyEntry& entry, RecordSink& sink) override {
+        sink.Add(m_records[entry.origin]);
     }
 
 private:
@@ -184,7 +184,7 @@ MdxFileContents WriteAndRead(const std::vector<std::string>& records, bool wide)
     MemoryRecords source(records);
     WideText path(folder.pathOf(wide ? u"t.mdd" : u"t.mdx"));
     WriteDictionaryFile(path, wide ? MddHeaderText({}) : MdxHeaderText({}), keys, wide ? 2 : 1,
-                        source);
+                        source, [] {});
     MdxFileContents contents = ReadMdxFile(folder.nativeOf(wide ? u"t.mdd" : u"t.mdx"));
     EXPECT_TRUE(contents.ok);
     EXPECT_EQ(contents.records.size(), records.size());
