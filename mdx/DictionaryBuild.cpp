@@ -114,7 +114,8 @@ DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener
     base.append(request.name.view());
     WideText mdxTemporary = base + u".mdx.part";
     WideText mddTemporary = base + u".mdd.part";
-    TemporaryFiles temporaries{{mdxTemporary, mddTemporary}};
+    WideText recordsTemporary = base + u".mdx.entries";
+    TemporaryFiles temporaries{{mdxTemporary, mddTemporary, recordsTemporary}};
     // Problems of the source text name its lines; the path is added here.
     auto report = [&](BuildProblem problem) {
         if (LosesData(problem.kind)) result.lostData = true;
@@ -124,7 +125,7 @@ DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener
     try {
         HeaderFields header{request.title, request.description, TodayForHeader()};
 
-        SourceText text(request.sourceText);
+        SourceText text(request.sourceText, recordsTemporary);
         std::vector<SourceEntry> entries = text.ReadEntries(report);
         std::vector<std::string> linkTargets;
         std::vector<KeyEntry> keys = EntryKeys(entries, linkTargets);

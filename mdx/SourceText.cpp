@@ -137,7 +137,8 @@ bool LooksLikeUtf16(std::string_view first) {
 
 }  // namespace
 
-SourceText::SourceText(const WideText& path) {
+SourceText::SourceText(const WideText& path, WideText recordsPath)
+    : m_recordsPath(std::move(recordsPath)) {
     platform::OsError error = 0;
     m_file = std::make_unique<InputFile>(path, error);
     if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, path, error);
@@ -160,13 +161,11 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     std::int64_t lineNumber = 0;
     std::int64_t firstBlank = 0;  // a blank line where a headword belongs
     bool inEntry = false;
-    std::uint64_t lineStart = m_textBegin;
     std::string body;
     std::string utf8;
-    auto onLine = [&](std::string_view line, std::uint64_t next) {
+    OutputFile records(m_recordsPath);
+    auto onLine = [&](std::string_view line, std::uint64_t) {
         ++lineNumber;
-        std::uint64_t thisLineStart = lineStart;
-        lineStart = next;
         bool hasNul = false;
         std::string_view text = AsUtf8(line, m_wide, utf8, hasNul);
         if (hasNul) FailAtLine(BuildProblemKind::NulInText, lineNumber);
@@ -174,8 +173,9 @@ std::vector<SourceEntry> SourceText::ReadEntries(
             if (Trimmed(text) == "</>") {
                 m_record.Finish();
                 SourceEntry& entry = entries.back();
-                entry.bodyEnd = thisLineStart;
+                entry.recordOffset = records.Offset();
                 entry.recordSize = body.size();
+                records.Write(body);
                 inEntry = false;
             } else {
                 m_record.AddLine(text);
@@ -199,7 +199,7 @@ std::vector<SourceEntry> SourceText::ReadEntries(
             problem.count = static_cast<std::int64_t>(key.size());
             warn(problem);
         }
-        entries.push_back({std::string(key), lineNumber, next, next, 0});
+        entries.push_back({std::string(key), lineNumber, 0, 0});
         body.clear();
         m_record.Begin(body);
         inEntry = true;
@@ -215,23 +215,19 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     splitter.Finish(offset);
     if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, entries.back().line);
     if (entries.empty()) FailAtLine(BuildProblemKind::NoEntry, 0);
+    records.Close();
+    platform::OsError error = 0;
+    m_records = std::make_unique<InputFile>(m_recordsPath, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_recordsPath, error);
     return entries;
 }
 
 void SourceText::AppendRecord(const SourceEntry& entry, std::string& out) {
-    m_body.resize(static_cast<std::size_t>(entry.bodyEnd - entry.bodyBegin));
-    m_file->Seek(entry.bodyBegin);
-    std::size_t got = m_file->Read(m_body.data(), m_body.size());
-    if (got != m_body.size()) FailWith(BuildProblemKind::DataFileChanged, m_file->Path(), 0);
-    m_record.Begin(out);
-    auto onLine = [&](std::string_view line, std::uint64_t) {
-        bool hasNul = false;
-        m_record.AddLine(AsUtf8(line, m_wide, m_line, hasNul));
-    };
-    LineSplitter splitter(m_wide, onLine);
-    splitter.Add(m_body, entry.bodyBegin);
-    splitter.Finish(entry.bodyEnd);
-    m_record.Finish();
+    std::size_t before = out.size();
+    out.resize(before + static_cast<std::size_t>(entry.recordSize));
+    m_records->Seek(entry.recordOffset);
+    if (m_records->Read(out.data() + before, out.size() - before) != entry.recordSize)
+        FailWith(BuildProblemKind::DataFileChanged, m_recordsPath, 0);
 }
 
 std::string AliasKey(std::string_view key) {

@@ -2,9 +2,9 @@
 // lines and a closing "</>" line. The text is UTF-16LE behind FF FE, or UTF-8 with or without
 // its mark.
 //
-// Reading it takes two passes, so that memory never holds the bodies: the first checks the text,
-// notes where each body lies in the file and measures its record; the second reads each body
-// again from its place, in whatever order the keys are written.
+// Reading it takes two passes, so that memory never holds the bodies: the first checks the text
+// and writes each entry's record to a scratch file in the order of the text; the second reads
+// each record back from its place, in whatever order the keys are written.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +26,15 @@ inline constexpr std::size_t kLongKeyLength = 255;   // some builders refuse lon
 struct SourceEntry {
     std::string key;  // UTF-8, without the spaces around it
     std::int64_t line = 0;
-    std::uint64_t bodyBegin = 0;  // byte offsets of the body lines in the file
-    std::uint64_t bodyEnd = 0;
+    std::uint64_t recordOffset = 0;  // in the scratch file
     std::uint64_t recordSize = 0;
 };
 
 class SourceText {
 public:
-    // Opens the text and checks its mark; a failure ends the build.
-    explicit SourceText(const WideText& path);
+    // Opens the text and checks its mark; a failure ends the build. The records go through a
+    // scratch file at `recordsPath`, which the caller removes.
+    SourceText(const WideText& path, WideText recordsPath);
 
     // The first pass: every entry in the order of the text. Bad text ends the build with the
     // line at fault; warnings go to `warn`.
@@ -46,9 +46,9 @@ private:
     bool m_wide = false;
     std::uint64_t m_textBegin = 0;  // past the mark
     std::unique_ptr<InputFile> m_file;
+    WideText m_recordsPath;
+    std::unique_ptr<InputFile> m_records;
     RecordText m_record;
-    std::string m_body;
-    std::string m_line;
 };
 
 // The key of the entry with a no-break space's alias: plain spaces in their place, trimmed;
