@@ -24,7 +24,8 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
         for (const char* option :
-             {"--encoding", "--utf8", "-q", "--quiet", "-v", "--verbose", "--help", "--version"}) {
+             {"--encoding", "--utf8", "-q", "--quiet", "-v", "--verbose", "--help", "--version",
+              "--mdx", "--pack", "--name", "--title", "--description"}) {
             EXPECT_NE(help.out.find(option), std::string::npos) << option;
         }
     }
