@@ -55,11 +55,16 @@ Entries FileEntries(const MdxFileContents& contents) {
     return entries;
 }
 
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+std::string Replaced(const std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t begin = 0;
+    for (std::size_t at; (at = text.find(from, begin)) != std::string::npos;
+         begin = at + from.size()) {
+        out.append(text, begin, at - begin);
+        out.append(to);
+    }
+    out.append(text, begin);
+    return out;
 }
 
 TEST(Dictionary, MdxAfterTheRunHoldsEveryEntryAliasAndDataFile) {

@@ -160,7 +160,9 @@ private:
 
 std::string Numbered(std::size_t i) {
     std::string digits = std::to_string(i);
-    return "k" + std::string(6 - digits.size(), '0') + digits;
+    std::string key = "k000000";
+    key.replace(key.size() - digits.size(), digits.size(), digits);
+    return key;
 }
 
 std::string Utf16Le(const std::string& ascii) {
@@ -177,8 +179,9 @@ MdxFileContents WriteAndRead(const std::vector<std::string>& records, bool wide)
     TempFolder folder;
     std::vector<KeyEntry> keys;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        std::string key = wide ? Utf16Le(Numbered(i)) : Numbered(i);
-        std::u16string wideKey(Numbered(i).begin(), Numbered(i).end());
+        std::string name = Numbered(i);
+        std::string key = wide ? Utf16Le(name) : name;
+        std::u16string wideKey(name.begin(), name.end());
         keys.push_back({key, wide ? MddSortKey(wideKey) : MdxSortKey(key), records[i].size(), i});
     }
     MemoryRecords source(records);
