@@ -16,8 +16,10 @@ constexpr std::string_view kNbsp = "\xC2\xA0";
 
 const Tree kSite = {
     {"site/index.html", "<title>Fruit & Veg</title>\r\n<body>\r\n<p>start</p>\r\n"},
+    // With a UTF-8 mark: pages without one are read in the system's code page.
     {"site/ny.html",
-     "<title>New\xC2\xA0York</title>\r\n<body>\r\n<p>Pier `17` and <code>`x`</code></p>\r\n"
+     "\xEF\xBB\xBF<title>New\xC2\xA0York</title>\r\n<body>\r\n<p>Pier `17` and "
+     "<code>`x`</code></p>\r\n"
      "<script>var s = `1`;</script>\r\n<img src=\"img/pic.png\">\r\n"},
     {"site/Apple.html", "<title>Apple</title>\r\n<body>\r\n<p>fruit</p>\r\n"},
     {"site/apple2.html", "<title>apple</title>\r\n<body>\r\n<p>again</p>\r\n"},
