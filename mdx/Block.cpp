@@ -6,8 +6,8 @@ namespace folion::mdx {
 
 namespace {
 
-// Level 6 packs text about a fifth smaller than level 1 for twice the time, and a dictionary
-// is built once and read many times.
+// Level 1: level 6 packs text about a fifth smaller, but takes three times as long, which more
+// than doubled the time of a run with --mdx on a documentation tree.
 constexpr int kLevel = 1;
 constexpr std::size_t kOutChunk = 1 << 16;
 constexpr char kZlibType[4] = {2, 0, 0, 0};
