@@ -13,6 +13,7 @@ step() { printf '\n== %s\n' "$*"; }
 step "安装所需软件包"
 install_test_tools
 install_gui_tools
+install_dictionary_readers
 install_windows_tools
 install_locales
 ensure_locale zh_CN.UTF-8 UTF-8
