@@ -49,3 +49,9 @@ ensure_locale() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" localedef -i "${name%%.*}" -f "$charset" "$name"
 }
+
+# The benchmark: hyperfine for the medians, GNU time for peak memory, a real documentation tree.
+install_bench_tools() {
+    install_build_tools
+    install_packages hyperfine time python3 python3.11-doc
+}
