@@ -52,21 +52,19 @@ void CheckEntries(std::u16string_view text, bool pageHasUnpairedSurrogate) {
     if (!pageHasUnpairedSurrogate)
         Require(SurrogatesPaired(text), "no unpaired surrogate in the output");
     Require(text.ends_with(u"</>\r\n"), "the last entry ends with </>");
+    std::vector<std::u16string_view> lines = SplitCrLf(text);
     int entries = 0;
-    bool atHeadword = true;
-    for (std::u16string_view line : SplitCrLf(text)) {
+    for (std::u16string_view line : lines) {
         Require(!line.empty(), "no empty line");
         Require(line.find_first_of(u"\r\n") == line.npos, "no CR or LF inside a line");
-        if (atHeadword) {
-            Require(line != u"</>", "every entry has a headword");
-            atHeadword = false;
-        }
-        if (line == u"</>") {
-            ++entries;
-            atHeadword = true;
-        }
+        if (line == u"</>") ++entries;
     }
     Require(entries == kPages, "one entry per page: a page's text never ends its entry early");
+    bool atHeadword = true;
+    for (std::u16string_view line : lines) {
+        if (atHeadword) Require(line != u"</>", "every entry has a headword");
+        atHeadword = line == u"</>";
+    }
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ while [ $# -gt 0 ]; do
 done
 [ ${#targets[@]} -gt 0 ] || targets=(LineReaderFuzzer PageConverterFuzzer RewriterFuzzer)
 
+# The page converter's runs rename over their last output: on a disk, each rename waits for the
+# data to be written. A folder in memory keeps the targets busy with the code instead.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
+
 status=0
 for target in "${targets[@]}"; do
     corpus=$build/fuzz-corpus/$target
