@@ -80,12 +80,18 @@ tree_for() {
     echo "$dir"
 }
 
-# median_seconds RUNS PREPARE COMMAND: the median wall time of COMMAND, PREPARE before each run.
-median_seconds() {
+# measure RUNS PREPARE COMMAND: the median wall time of COMMAND, PREPARE before each run, and
+# its mean processor time (user and system), in seconds. On a busy machine the processor time
+# shows the work itself when the wall time also shows the waiting.
+measure() {
     local json=$work/hyperfine.json
     hyperfine --style none --warmup 1 --runs "$1" --prepare "$2" --export-json "$json" "$3" \
         >/dev/null
-    python3 -c 'import json, sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
+    python3 - "$json" <<'PY'
+import json, sys
+result = json.load(open(sys.argv[1]))["results"][0]
+print("%.3f %.3f" % (result["median"], result["user"] + result["system"]))
+PY
 }
 
 # peak_mb COMMAND...: the peak resident memory of one run of COMMAND, in MB.
@@ -110,50 +116,71 @@ verdict() {  # verdict CONDITION: "ok" or "MISSED"
 }
 
 echo "folion: $folion"
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); times are medians"
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "wall times are medians; cpu is the mean user + system time; ratio = folion / floor (wall)"
 echo
-printf '%-9s %10s %10s %8s %9s %10s  %s\n' pages "folion s" "floor s" ratio "x10 time" "peak MB" goals
+printf '%-7s %9s %8s %9s %8s %6s %8s %8s %8s  %s\n' pages "folion s" "cpu s" "floor s" "cpu s" \
+    ratio "x10 time" "x10 cpu" "peak MB" goals
 previous=""
 for pages in $sizes; do
     dir=$(tree_for "$pages")
     n=$(runs_for "$pages")
     cd "$dir"
-    folion_s=$(median_seconds "$n" "rm -rf mdxData" "$folion -q site")
-    floor_s=$(median_seconds "$n" "rm -rf floor" "$(floor_command)")
+    read -r folion_s folion_cpu < <(measure "$n" "rm -rf mdxData" "$folion -q site")
+    read -r floor_s floor_cpu < <(measure "$n" "rm -rf floor" "$(floor_command)")
     rm -rf mdxData
     peak=$(peak_mb "$folion" -q site)
     ratio=$(python3 -c "print('%.2f' % ($folion_s / $floor_s))")
     growth="-"
+    cpu_growth="-"
     goals="floor $(verdict "$ratio <= 1.0")"
     if [ -n "$previous" ]; then
-        read -r previous_pages previous_s <<<"$previous"
+        read -r previous_pages previous_s previous_cpu <<<"$previous"
         if [ "$pages" -eq $((previous_pages * 10)) ]; then
             growth=$(python3 -c "print('%.2f' % ($folion_s / $previous_s))")
+            cpu_growth=$(python3 -c "print('%.2f' % ($folion_cpu / $previous_cpu))")
             goals="$goals, linear $(verdict "$growth <= 10.5")"
         fi
     fi
     if [ "$pages" -ge 100000 ]; then goals="$goals, memory $(verdict "$peak <= 64")"; fi
-    printf '%-9s %10s %10s %8s %9s %10s  %s\n' "$pages" "$folion_s" "$floor_s" "$ratio" \
-        "$growth" "$peak" "$goals"
-    previous="$pages $folion_s"
+    printf '%-7s %9s %8s %9s %8s %6s %8s %8s %8s  %s\n' "$pages" "$folion_s" "$folion_cpu" \
+        "$floor_s" "$floor_cpu" "$ratio" "$growth" "$cpu_growth" "$peak" "$goals"
+    previous="$pages $folion_s $folion_cpu"
     rm -rf mdxData floor
 done
 
 # ---- The dictionary --------------------------------------------------------------------------
 
-if ! "$folion" --help | grep -q -- --mdx; then
+if ! grep -q -- --mdx <<<"$("$folion" --help)"; then
     echo
     echo "folion --help does not mention --mdx: the dictionary comparison is skipped"
     exit 0
 fi
+
+# alternate RUNS COMMAND_A COMMAND_B: the median wall times of A and B, run in turns from a
+# fresh output each time, so that a change in the machine's load falls on both alike.
+alternate() {
+    python3 - "$@" <<'PY'
+import shutil, statistics, subprocess, sys, time
+runs, commands = int(sys.argv[1]), sys.argv[2:]
+times = [[] for _ in commands]
+for run in range(runs + 1):  # the first round warms the caches
+    for i, command in enumerate(commands):
+        shutil.rmtree("mdxData", ignore_errors=True)
+        start = time.perf_counter()
+        subprocess.run(command, shell=True, check=True)
+        if run > 0:
+            times[i].append(time.perf_counter() - start)
+print(" ".join("%.3f" % statistics.median(t) for t in times))
+PY
+}
 
 # mdx_row NAME DIR RUNS: `folion --mdx` against `folion` alone on DIR/site.
 mdx_row() {
     local name=$1 dir=$2 n=$3
     cd "$dir"
     local plain_s mdx_s plain_peak mdx_peak added
-    plain_s=$(median_seconds "$n" "rm -rf mdxData" "$folion -q site")
-    mdx_s=$(median_seconds "$n" "rm -rf mdxData" "$folion -q --mdx site")
+    read -r plain_s mdx_s < <(alternate "$n" "$folion -q site" "$folion -q --mdx site")
     rm -rf mdxData
     plain_peak=$(peak_mb "$folion" -q site)
     rm -rf mdxData
