@@ -6,7 +6,9 @@
 # DIR/fuzz-artifacts.
 #
 # The targets come from a clang build with -DFOLION_FUZZ=ON (default DIR: build-asan, as
-# ./test.sh makes it).
+# ./test.sh makes it). FOLION_FUZZ_KNOWN="RULE|RULE..." names invariants already reported as
+# broken (the text after "invariant broken: "): inputs that break one are set aside and the run
+# goes on, so that a long run can look past a known fault.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-asan
