@@ -72,3 +72,15 @@ ensure_locale() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" localedef -i "${name%%.*}" -f "$charset" "$name"
 }
+
+# The sanitized build and the fuzz targets: clang with libFuzzer and the sanitizers' runtimes, and
+# llvm-symbolizer for readable reports.
+install_fuzz_tools() {
+    install_packages clang libclang-rt-14-dev llvm
+}
+
+# The benchmark: hyperfine for the medians, GNU time for peak memory, a real documentation tree.
+install_bench_tools() {
+    install_build_tools
+    install_packages hyperfine time python3 python3.11-doc
+}
