@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # ./test.sh: installs what this machine lacks (apt, as root), builds Folion for Linux and, with
 # MinGW-w64, for Windows, and runs every test: the unit and end-to-end tests on both platforms
-# (the Windows ones under wine), the Linux window's tests (offscreen, and screenshots under Xvfb),
-# the sample run of ./run.sh, and the dialog's GUI test under Xvfb.
+# (the Windows ones under wine, the Linux ones once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer), the Linux window's tests (offscreen, and screenshots under Xvfb),
+# a short run of each fuzz target, the sample run of ./run.sh, and the dialog's GUI test under
+# Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -13,6 +15,7 @@ step() { printf '\n== %s\n' "$*"; }
 step "安装所需软件包"
 install_test_tools
 install_gui_tools
+install_dictionary_readers
 install_windows_tools
 install_locales
 ensure_locale zh_CN.UTF-8 UTF-8
@@ -30,6 +33,18 @@ cmake --build build
 
 step "Linux：单元测试与端到端测试"
 ctest --test-dir build --output-on-failure
+
+step "Linux：ASan 与 UBSan 构建（clang，含模糊测试目标）"
+install_fuzz_tools
+cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFOLION_WERROR=ON -DFOLION_SANITIZE=ON -DFOLION_FUZZ=ON >/dev/null
+cmake --build build-asan
+
+step "Linux：ASan 与 UBSan 下的单元测试与端到端测试"
+ctest --test-dir build-asan --output-on-failure
+
+step "模糊测试：每个目标短跑"
+fuzz/run.sh --build build-asan --seconds 10
 
 step "./run.sh 转换示例网站"
 rm -rf examples/mdxData

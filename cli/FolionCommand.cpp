@@ -4,6 +4,7 @@
 
 #include "cli/Console.h"
 #include "cli/ConsoleReporter.h"
+#include "cli/DictionaryCommand.h"
 #include "convert/ConversionRun.h"
 #include "convert/Messages.h"
 
@@ -20,6 +21,7 @@ struct CommandLine {
     std::optional<WideText> encoding;
     bool utf8Output = false;
     bool keepStyles = false;
+    DictionaryOptions dictionary;
     ReportOptions report;
     bool help = false;
     bool version = false;
@@ -66,11 +68,15 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             }
         } else if (argument.startsWith(u"--encoding=")) {
             line.encoding = argument.midOf(11);
+        } else if (ParseDictionaryOption(arguments, i, line.dictionary, line.error)) {
         } else {
             line.error = Say(texts::kUnknownOption, {argument});
         }
     }
-    if (line.error.isEmpty() && !line.source && !line.help && !line.version)
+    if (line.error.isEmpty())
+        line.error = CheckDictionaryOptions(line.dictionary, line.source.has_value());
+    if (line.error.isEmpty() && !line.source && !line.help && !line.version &&
+        !line.dictionary.pack)
         line.error = Say(texts::kSourceMissingArgument);
     return line;
 }
@@ -131,6 +137,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
         console.Write(platform::Stream::Out, kVersion);
         return kDone;
     }
+    if (line.dictionary.pack) return PackDictionary(console, line.dictionary, line.report);
     ConversionOptions options;
     options.utf8Output = line.utf8Output;
     options.keepStyles = line.keepStyles;
@@ -142,7 +149,13 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     CConversionRun run(reporter, options);
     RunResult result = run.Run(*line.source);
     reporter.ClearProgress();
-    return ReportOutcome(console, *line.source, result, line);
+    int status = ReportOutcome(console, *line.source, result, line);
+    if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
+        int built = BuildAfterRun(console, run, result, line.dictionary, line.report);
+        if (built != 0 && built != kInputLost) return built;
+        if (built == kInputLost) status = kInputLost;
+    }
+    return status;
 }
 
 }  // namespace folion

@@ -233,4 +233,59 @@ WideText DescribeRunOutcome(const RunResult& result, const WideText& typedPath) 
     return DescribeFailure(result, typedPath);
 }
 
+WideText DescribeBuildProblem(const mdx::BuildProblem& problem) {
+    using Kind = mdx::BuildProblemKind;
+    WideText path = ShownPath(problem.path);
+    auto atLine = [&](const WideText& what) {
+        return Say(texts::kAtLine, {path, DecimalText(problem.line), what});
+    };
+    switch (problem.kind) {
+        case Kind::NoEntry:
+            return Say(texts::kNoEntry, {path});
+        case Kind::UnterminatedEntry:
+            return atLine(Say(texts::kUnterminatedEntry));
+        case Kind::EmptyHeadword:
+            return atLine(Say(texts::kEmptyHeadword));
+        case Kind::Utf16WithoutMark:
+            return Say(texts::kUtf16WithoutMark, {path});
+        case Kind::NulInText:
+            return atLine(Say(texts::kNulInText));
+        case Kind::HeadwordTooLong:
+            return atLine(Say(texts::kHeadwordTooLong, {DecimalText(problem.count)}));
+        case Kind::LongHeadword:
+            return atLine(Say(texts::kLongHeadword, {DecimalText(problem.count)}));
+        case Kind::EmptyDataFileSkipped:
+            return Say(texts::kEmptyDataFileSkipped, {path});
+        case Kind::SpecialFileSkipped:
+            return Say(texts::kSpecialFileSkipped, {path});
+        case Kind::DataCycleSkipped:
+            return Say(texts::kDataCycleSkipped, {path});
+        case Kind::DataFileUnreadable:
+            return WithCause(texts::kDataFileUnreadable, problem.path, problem.error);
+        case Kind::DataFolderUnlisted:
+            return WithCause(texts::kListFailed, problem.path, problem.error);
+        case Kind::SourceUnreadable:
+            return WithCause(texts::kReadFailed, problem.path, problem.error);
+        case Kind::WriteFailed:
+            return WithCause(texts::kWriteFailed, problem.path, problem.error);
+        case Kind::DataFileChanged:
+            return Say(texts::kDataFileChanged, {path});
+        case Kind::OutOfMemory:
+            return Say(texts::kOutOfMemoryShort);
+    }
+    return path;
+}
+
+WideText DescribeDictionary(const WideText& mdxPath, long long entries, long long aliases,
+                            const WideText& mddPath, long long dataFiles) {
+    WideText text = Say(texts::kDictionaryMade,
+                        {ShownPath(mdxPath), DecimalText(entries), DecimalText(aliases)}) +
+                    u"\n";
+    if (!mddPath.isEmpty())
+        text.append(
+            (Say(texts::kResourcesMade, {ShownPath(mddPath), DecimalText(dataFiles)}) + u"\n")
+                .view());
+    return text;
+}
+
 }  // namespace folion

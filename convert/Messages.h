@@ -9,6 +9,7 @@
 
 #include "convert/ConversionListener.h"
 #include "convert/ConversionRun.h"
+#include "mdx/BuildProblem.h"
 #include "text/WideText.h"
 
 namespace folion {
@@ -144,6 +145,7 @@ inline constexpr Text kSeeHelp{u"请用 folion --help 查看用法。", u"See fo
 inline constexpr Text kUnknownEncoding{u"不认识的编码：{0}", u"Unknown encoding: {0}"};
 inline constexpr Text kHelp{
     u"用法：folion [选项] 源文件夹\n"
+    u"      folion --pack MDXDATA文件夹 [--name 名称] [--title 标题] [--description 说明]\n"
     u"\n"
     u"把源文件夹中保存的网页转换为 MDX 词典的源文件：每个网页成为一个词条，写入源文件夹旁边的\n"
     u"mdxData/txt/coverted.txt；其他文件（图片、样式表、脚本）复制到 mdxData/data/。\n"
@@ -154,6 +156,11 @@ inline constexpr Text kHelp{
     u"  --keep-styles     把网页头部的样式表（<link rel=\"stylesheet\">、<style>）带进每个词条，\n"
     u"                    让词条看起来和原网站一样\n"
     u"  --utf8            以不带标记的 UTF-8 写词典源文件，而不是 UTF-16LE\n"
+    u"  --mdx             转换之后生成词典 mdxData/名称.mdx 和 mdxData/名称.mdd\n"
+    u"  --pack 文件夹     不转换，用已有的 mdxData 文件夹（txt/coverted.txt、data/）生成词典\n"
+    u"  --name 名称       词典的文件名（默认：源文件夹的名称；--pack 时为 dictionary）\n"
+    u"  --title 标题      词典的标题（默认：源文件夹中 index 网页的词头，或名称）\n"
+    u"  --description 说明  词典的说明\n"
     u"  -q, --quiet       不显示进度和总结，错误照常显示\n"
     u"  -v, --verbose     列出每一条警告\n"
     u"  --help            显示本帮助\n"
@@ -161,6 +168,7 @@ inline constexpr Text kHelp{
     u"\n"
     u"退出状态：0 完成；1 完成，但有输入无法读取、复制或列出；2 无法运行；130 被中断。\n",
     u"Usage: folion [options] SOURCE_DIR\n"
+    u"       folion --pack MDXDATA_DIR [--name NAME] [--title TEXT] [--description TEXT]\n"
     u"\n"
     u"Converts the saved HTML pages under SOURCE_DIR into an MDX dictionary source text: each\n"
     u"page becomes one entry of mdxData/txt/coverted.txt beside SOURCE_DIR, and every other file\n"
@@ -173,6 +181,14 @@ inline constexpr Text kHelp{
     u"  --keep-styles     bring each page's style sheets (<link rel=\"stylesheet\">, <style>)\n"
     u"                    into its entry, so that the dictionary looks like the site\n"
     u"  --utf8            write the dictionary source text as UTF-8 without a mark, not UTF-16LE\n"
+    u"  --mdx             after the run, build the dictionary: mdxData/NAME.mdx and NAME.mdd\n"
+    u"  --pack DIR        no run: build the dictionary from an existing mdxData folder DIR\n"
+    u"                    (DIR/txt/coverted.txt and DIR/data/)\n"
+    u"  --name NAME       the dictionary's file name (default: the source folder's name;\n"
+    u"                    \"dictionary\" with --pack)\n"
+    u"  --title TEXT      the dictionary's title (default: the headword of the source folder's\n"
+    u"                    index page, else NAME)\n"
+    u"  --description TEXT  the dictionary's description\n"
     u"  -q, --quiet       no progress, no summary; errors are still shown\n"
     u"  -v, --verbose     list every warning\n"
     u"  --help            show this help\n"
@@ -180,6 +196,54 @@ inline constexpr Text kHelp{
     u"\n"
     u"Exit status: 0 done; 1 done, but some input could not be read, copied or listed; 2 could\n"
     u"not run; 130 interrupted.\n"};
+
+// The dictionary build.
+inline constexpr Text kDictionaryNotBuilt{
+    u"{0}。词典未生成，原有的词典文件保持不变。",
+    u"{0}. The dictionary was not built; the earlier dictionary files are kept as they were."};
+inline constexpr Text kDictionaryInterrupted{
+    u"已中断，词典未生成，原有的词典文件保持不变。",
+    u"Interrupted: the dictionary was not built; the earlier dictionary files are kept as they "
+    u"were."};
+inline constexpr Text kPackAlone{u"--pack 不能与源文件夹或 --mdx 一起使用",
+                                 u"--pack cannot go with a source folder or --mdx"};
+inline constexpr Text kDictionaryOptionsAlone{
+    u"--name、--title、--description 只能与 --mdx 或 --pack 一起使用",
+    u"--name, --title and --description go only with --mdx or --pack"};
+inline constexpr Text kPackFolderNotFound{u"找不到 mdxData 文件夹：{0}",
+                                          u"mdxData folder not found: {0}"};
+inline constexpr Text kOptionValueMissing{u"{0} 后面缺少内容", u"{0} needs a value"};
+inline constexpr Text kBadDictionaryName{
+    u"词典名称不能为空，也不能含有 \\ / : * ? \" < > | ：\"{0}\"",
+    u"A dictionary name cannot be empty or hold \\ / : * ? \" < > |: \"{0}\""};
+inline constexpr Text kNoEntry{u"词典源文件中没有词条：{0}",
+                               u"The source text holds no entry: {0}"};
+inline constexpr Text kAtLine{u"{0} 第 {1} 行：{2}", u"{0}, line {1}: {2}"};
+inline constexpr Text kUnterminatedEntry{u"这个词条没有结束行 \"</>\"",
+                                         u"this entry has no closing line \"</>\""};
+inline constexpr Text kEmptyHeadword{u"词头为空（词条的第一行是词头）",
+                                     u"empty headword (an entry's first line is its headword)"};
+inline constexpr Text kUtf16WithoutMark{
+    u"词典源文件是没有字节顺序标记的 UTF-16：{0}（请以 UTF-16LE 加标记 FF FE 或以 UTF-8 保存）",
+    u"The source text is UTF-16 without a byte-order mark: {0} (save it as UTF-16LE with the "
+    u"mark FF FE, or as UTF-8)"};
+inline constexpr Text kNulInText{u"含有空字符 (NUL)", u"holds a NUL character"};
+inline constexpr Text kHeadwordTooLong{u"词头太长（{0} 字节，最多 65535 字节）",
+                                       u"headword too long ({0} bytes, at most 65535)"};
+inline constexpr Text kLongHeadword{
+    u"词头超过 255 字节（{0} 字节），有些词典程序不接受",
+    u"headword over 255 bytes ({0} bytes), which some dictionary programs refuse"};
+inline constexpr Text kDataCycleSkipped{u"已跳过循环的文件夹链接：{0}",
+                                        u"Skipped a folder link that loops: {0}"};
+inline constexpr Text kEmptyDataFileSkipped{u"已跳过空文件：{0}", u"Empty file skipped: {0}"};
+inline constexpr Text kDataFileUnreadable{u"无法读取资源文件：{0}（{1}）",
+                                          u"Cannot read the data file {0} ({1})"};
+inline constexpr Text kDataFileChanged{u"文件在生成词典时被改动：{0}",
+                                       u"The file changed while the dictionary was built: {0}"};
+inline constexpr Text kOutOfMemoryShort{u"内存不足", u"Out of memory"};
+inline constexpr Text kDictionaryMade{u"词典：{0}（词条 {1} 条，别名 {2} 条）",
+                                      u"Dictionary: {0} ({1} entries, {2} aliases)"};
+inline constexpr Text kResourcesMade{u"资源库：{0}（文件 {1} 个）", u"Resources: {0} ({1} files)"};
 
 // The windows: the progress and the list of problems.
 inline constexpr Text kFilesDone{u"已处理 {0} 个文件", u"{0} files handled"};
@@ -208,6 +272,11 @@ WideText DescribeDone(const RunResult& result);
 // Why a run could not run or did not finish, for every outcome but Done; `typedPath` is the
 // source as the user typed it, which is how a missing one is named.
 WideText DescribeFailure(const RunResult& result, const WideText& typedPath = {});
+// One line about a problem of a dictionary build, naming the line or the file.
+WideText DescribeBuildProblem(const mdx::BuildProblem& problem);
+// What a dictionary build made, for the summary: one line per file.
+WideText DescribeDictionary(const WideText& mdxPath, long long entries, long long aliases,
+                            const WideText& mddPath, long long dataFiles);
 // A number in decimal digits.
 WideText DecimalText(long long value);
 // A path as the user's system writes it.

@@ -25,7 +25,7 @@ install_packages() {
 }
 
 install_build_tools() {
-    install_packages cmake ninja-build g++ make
+    install_packages cmake ninja-build g++ make zlib1g-dev
 }
 
 install_test_tools() {
@@ -52,8 +52,13 @@ install_gui_tools() {
         desktop-file-utils
 }
 
+# The independent readers that the dictionary tests read Folion's .mdx and .mdd back with.
+install_dictionary_readers() {
+    install_packages python3-pyglossary goldendict xvfb imagemagick
+}
+
 install_windows_tools() {
-    install_packages g++-mingw-w64-x86-64 wine wine64 fonts-wine xvfb xauth x11-utils imagemagick \
+    install_packages g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine xvfb xauth x11-utils imagemagick \
         fonts-wqy-microhei
 }
 
@@ -66,4 +71,16 @@ ensure_locale() {
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" localedef -i "${name%%.*}" -f "$charset" "$name"
+}
+
+# The sanitized build and the fuzz targets: clang with libFuzzer and the sanitizers' runtimes, and
+# llvm-symbolizer for readable reports.
+install_fuzz_tools() {
+    install_packages clang libclang-rt-14-dev llvm
+}
+
+# The benchmark: hyperfine for the medians, GNU time for peak memory, a real documentation tree.
+install_bench_tools() {
+    install_build_tools
+    install_packages hyperfine time python3 python3.11-doc
 }

@@ -1,0 +1,157 @@
+#include "cli/DictionaryCommand.h"
+
+#include "convert/Messages.h"
+#include "mdx/DictionaryBuild.h"
+
+namespace folion {
+
+namespace {
+
+enum BuildStatus { kBuilt = 0, kDataLost = 1, kNotBuilt = 2, kStopped = 130 };
+
+constexpr char16_t kDefaultName[] = u"dictionary";
+
+class BuildReporter : public mdx::BuildListener {
+public:
+    BuildReporter(Console& console, ReportOptions options)
+        : m_console(console), m_options(options) {}
+
+    void OnProblem(const mdx::BuildProblem& problem) override {
+        if (mdx::LosesData(problem.kind)) {
+            PrintError(m_console, DescribeBuildProblem(problem));
+        } else if (!m_options.quiet || m_options.verbose) {
+            PrintWarning(m_console, DescribeBuildProblem(problem));
+        }
+    }
+    bool StopRequested() override { return m_console.Interrupted(); }
+
+private:
+    Console& m_console;
+    ReportOptions m_options;
+};
+
+// A name that makes one file beside the others: no folder separators, nothing Windows refuses.
+bool IsFileName(const WideText& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    for (char16_t unit : name.view()) {
+        if (unit < 0x20 ||
+            std::u16string_view(u"\\/:*?\"<>|").find(unit) != std::u16string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool TakeValue(const std::vector<WideText>& arguments, std::size_t& i, const char16_t* option,
+               std::optional<WideText>& value, WideText& error) {
+    WideText prefix = WideText(option) + u"=";
+    if (arguments[i].startsWith(prefix.view())) {
+        value = arguments[i].midOf(prefix.length());
+        return true;
+    }
+    if (arguments[i] != option) return false;
+    if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+    } else {
+        error = Say(texts::kOptionValueMissing, {WideText(option)});
+    }
+    return true;
+}
+
+WideText FolderOf(const WideText& path) { return path.leftOf(path.lastIndexOf(u'\\')); }
+
+WideText LastName(const WideText& path) { return path.midOf(path.lastIndexOf(u'\\') + 1); }
+
+int Build(Console& console, mdx::DictionaryRequest request, ReportOptions report) {
+    BuildReporter reporter(console, report);
+    mdx::DictionaryResult result = mdx::BuildDictionary(request, reporter);
+    if (result.interrupted) {
+        PrintError(console, Say(texts::kDictionaryInterrupted));
+        return kStopped;
+    }
+    if (!result.built) {
+        PrintError(console,
+                   Say(texts::kDictionaryNotBuilt, {DescribeBuildProblem(result.failure)}));
+        return kNotBuilt;
+    }
+    if (!report.quiet)
+        console.Write(platform::Stream::Out,
+                      DescribeDictionary(result.mdxPath, result.entries, result.aliases,
+                                         result.mddPath, result.dataFiles));
+    return result.lostData ? kDataLost : kBuilt;
+}
+
+// The headword of the source folder's index page, when it has one.
+std::optional<WideText> IndexTitle(CConversionRun& run, const WideText& source) {
+    for (const char16_t* name : {u"index.html", u"index.htm"}) {
+        WideText path = (source.endsWith(u"\\") ? source : source + u"\\") + name;
+        platform::FileInfo info;
+        if (platform::fileInfo(path.view(), info) == 0 && info.kind == platform::FileKind::Regular)
+            return run.LookupTitle(path);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& i,
+                           DictionaryOptions& options, WideText& error) {
+    if (arguments[i] == u"--mdx") {
+        options.afterRun = true;
+        return true;
+    }
+    if (TakeValue(arguments, i, u"--pack", options.pack, error) ||
+        TakeValue(arguments, i, u"--title", options.title, error) ||
+        TakeValue(arguments, i, u"--description", options.description, error))
+        return true;
+    if (!TakeValue(arguments, i, u"--name", options.name, error)) return false;
+    if (error.isEmpty() && !IsFileName(*options.name))
+        error = Say(texts::kBadDictionaryName, {*options.name});
+    return true;
+}
+
+WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource) {
+    if (options.pack && (hasSource || options.afterRun)) return Say(texts::kPackAlone);
+    if (!options.pack && !options.afterRun &&
+        (options.name || options.title || options.description))
+        return Say(texts::kDictionaryOptionsAlone);
+    return {};
+}
+
+int BuildAfterRun(Console& console, CConversionRun& run, const RunResult& result,
+                  const DictionaryOptions& options, ReportOptions report) {
+    mdx::DictionaryRequest request;
+    request.sourceText = result.outputFile;
+    request.dataFolder = result.dataFolder;
+    request.outputFolder = FolderOf(FolderOf(result.outputFile));
+    WideText folderName = LastName(result.sourceFolder);
+    request.name = options.name             ? *options.name
+                   : IsFileName(folderName) ? folderName
+                                            : WideText(kDefaultName);
+    if (options.title) {
+        request.title = *options.title;
+    } else {
+        request.title = IndexTitle(run, result.sourceFolder).value_or(request.name);
+    }
+    request.description = options.description.value_or(WideText());
+    return Build(console, request, report);
+}
+
+int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report) {
+    WideText folder = PrepareTypedPath(*options.pack);
+    platform::FileInfo info;
+    if (options.pack->isEmpty() || platform::fileInfo(folder.view(), info) != 0 ||
+        info.kind != platform::FileKind::Folder) {
+        PrintError(console, Say(texts::kPackFolderNotFound, {*options.pack}));
+        return kNotBuilt;
+    }
+    mdx::DictionaryRequest request;
+    request.sourceText = folder + u"\\txt\\coverted.txt";
+    request.dataFolder = folder + u"\\data";
+    request.outputFolder = folder;
+    request.name = options.name.value_or(WideText(kDefaultName));
+    request.title = options.title.value_or(request.name);
+    request.description = options.description.value_or(WideText());
+    return Build(console, request, report);
+}
+
+}  // namespace folion

@@ -1,0 +1,36 @@
+// The dictionary options of `folion`: --mdx builds NAME.mdx and NAME.mdd after the run, and
+// --pack builds them from an existing mdxData folder without a run.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "cli/Console.h"
+#include "cli/ConsoleReporter.h"
+#include "convert/ConversionRun.h"
+
+namespace folion {
+
+struct DictionaryOptions {
+    bool afterRun = false;                // --mdx
+    std::optional<WideText> pack;         // --pack MDXDATA_DIR
+    std::optional<WideText> name;         // --name
+    std::optional<WideText> title;        // --title
+    std::optional<WideText> description;  // --description
+};
+
+// Takes arguments[i] when it is a dictionary option, moving i past its value; a value that is
+// missing or wrong sets `error`. False when arguments[i] is not a dictionary option.
+bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& i,
+                           DictionaryOptions& options, WideText& error);
+// A usage error in how the dictionary options go together; empty when there is none.
+WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource);
+
+// Builds the dictionary from a completed run; gives the exit status the build adds: 0, or the
+// worse status of a build that lost input, failed or was stopped.
+int BuildAfterRun(Console& console, CConversionRun& run, const RunResult& result,
+                  const DictionaryOptions& options, ReportOptions report);
+// `folion --pack`: gives the exit status.
+int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report);
+
+}  // namespace folion

@@ -1,0 +1,118 @@
+#include "mdx/Block.h"
+
+#include <new>
+
+namespace folion::mdx {
+
+namespace {
+
+// Level 1: level 6 packs text about a fifth smaller, but takes three times as long, which more
+// than doubled the time of a run with --mdx on a documentation tree.
+constexpr int kLevel = 1;
+constexpr std::size_t kOutChunk = 1 << 16;
+constexpr char kZlibType[4] = {2, 0, 0, 0};
+// After a sync flush, ending the stream adds an empty final block (2 bytes) and the adler32
+// trailer (4 bytes).
+constexpr std::uint64_t kFinishBytes = 6;
+
+void Expect(int status) {
+    if (status == Z_MEM_ERROR) throw std::bad_alloc();
+}
+
+}  // namespace
+
+void AppendU16(std::string& out, std::uint16_t value) {
+    out += static_cast<char>(value >> 8);
+    out += static_cast<char>(value & 0xFF);
+}
+
+void AppendU32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void AppendU64(std::string& out, std::uint64_t value) {
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+std::uint32_t Adler32(std::string_view bytes) {
+    uLong adler = adler32(0, nullptr, 0);
+    // zlib takes at most 4 GiB at a time.
+    while (!bytes.empty()) {
+        auto piece = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        adler = adler32(adler, reinterpret_cast<const Bytef*>(bytes.data()), piece);
+        bytes.remove_prefix(piece);
+    }
+    return static_cast<std::uint32_t>(adler);
+}
+
+std::string CompressedBlock(std::string_view plain) {
+    std::string block(kZlibType, sizeof kZlibType);
+    AppendU32(block, Adler32(plain));
+    uLongf bound = compressBound(static_cast<uLong>(plain.size()));
+    block.resize(kBlockHeaderSize + bound);
+    Expect(compress2(reinterpret_cast<Bytef*>(block.data() + kBlockHeaderSize), &bound,
+                     reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()),
+                     kLevel));
+    block.resize(kBlockHeaderSize + bound);
+    return block;
+}
+
+StreamingBlock::StreamingBlock(OutputFile& file) : m_file(file), m_out(kOutChunk, '\0') {
+    Expect(deflateInit(&m_stream, kLevel));
+}
+
+StreamingBlock::~StreamingBlock() { deflateEnd(&m_stream); }
+
+void StreamingBlock::Begin() {
+    Expect(deflateReset(&m_stream));
+    m_start = m_file.Offset();
+    m_plainSize = 0;
+    m_open = true;
+    // The adler32 is filled in when the block ends.
+    m_file.Write(std::string_view(kZlibType, sizeof kZlibType));
+    m_file.Write(std::string_view("\0\0\0\0", 4));
+}
+
+void StreamingBlock::Deflate(int flush) {
+    for (;;) {
+        m_stream.next_out = reinterpret_cast<Bytef*>(m_out.data());
+        m_stream.avail_out = static_cast<uInt>(m_out.size());
+        int status = deflate(&m_stream, flush);
+        Expect(status);
+        std::size_t produced = m_out.size() - m_stream.avail_out;
+        m_file.Write(std::string_view(m_out.data(), produced));
+        if (flush == Z_FINISH ? status == Z_STREAM_END
+                              : m_stream.avail_in == 0 && m_stream.avail_out != 0)
+            return;
+    }
+}
+
+void StreamingBlock::Add(std::string_view plain) {
+    while (!plain.empty()) {
+        auto piece = static_cast<uInt>(std::min<std::size_t>(plain.size(), 1u << 30));
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+        m_stream.avail_in = piece;
+        Deflate(Z_NO_FLUSH);
+        m_plainSize += piece;
+        plain.remove_prefix(piece);
+    }
+}
+
+std::uint64_t StreamingBlock::StoredSizeIfEndedNow() {
+    Deflate(Z_SYNC_FLUSH);
+    return m_file.Offset() - m_start + kFinishBytes;
+}
+
+std::uint64_t StreamingBlock::Finish() {
+    Deflate(Z_FINISH);
+    m_open = false;
+    // The zlib stream ends with the adler32 of the plain bytes too: the header repeats it.
+    std::string adler;
+    AppendU32(adler, static_cast<std::uint32_t>(m_stream.adler));
+    m_file.PatchAt(m_start + 4, adler);
+    return m_file.Offset() - m_start;
+}
+
+}  // namespace folion::mdx

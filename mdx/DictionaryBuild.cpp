@@ -1,0 +1,171 @@
+#include "mdx/DictionaryBuild.h"
+
+#include <new>
+#include <unordered_set>
+
+#include "mdx/DataFolder.h"
+#include "mdx/DictionaryFile.h"
+#include "mdx/SortKey.h"
+#include "mdx/SourceText.h"
+
+namespace folion::mdx {
+
+namespace {
+
+constexpr std::size_t kDataChunk = 1 << 20;
+
+// Unwinds a build that the front end asked to stop.
+struct BuildStopped {};
+
+// The records of the .mdx: bodies read back from the source text, and alias links.
+class EntryRecords : public RecordSource {
+public:
+    EntryRecords(SourceText& text, const std::vector<SourceEntry>& entries,
+                 const std::vector<std::string>& linkTargets)
+        : m_text(text), m_entries(entries), m_linkTargets(linkTargets) {}
+
+    void AddRecord(const KeyEntry& key, RecordSink& sink) override {
+        m_record.clear();
+        if (key.origin < m_entries.size()) {
+            m_text.AppendRecord(m_entries[key.origin], m_record);
+        } else {
+            m_record = LinkRecord(m_linkTargets[key.origin - m_entries.size()]);
+        }
+        sink.Add(m_record);
+    }
+
+private:
+    SourceText& m_text;
+    const std::vector<SourceEntry>& m_entries;
+    const std::vector<std::string>& m_linkTargets;
+    std::string m_record;
+};
+
+// The records of the .mdd: each data file's bytes, streamed.
+class FileRecords : public RecordSource {
+public:
+    explicit FileRecords(const std::vector<DataFile>& files)
+        : m_files(files), m_buffer(kDataChunk, '\0') {}
+
+    void AddRecord(const KeyEntry& key, RecordSink& sink) override {
+        const DataFile& file = m_files[key.origin];
+        platform::OsError error = 0;
+        InputFile in(file.path, error);
+        if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, file.path, error);
+        std::uint64_t left = file.size;
+        while (left > 0) {
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kDataChunk));
+            std::size_t got = in.Read(m_buffer.data(), want);
+            if (got == 0) break;
+            sink.Add(std::string_view(m_buffer.data(), got));
+            left -= got;
+        }
+        // The keys already hold the size the file had: a file that changed since cannot be
+        // packed without leaving every later record misplaced.
+        if (left != 0 || in.Read(m_buffer.data(), 1) != 0)
+            FailWith(BuildProblemKind::DataFileChanged, file.path, 0);
+    }
+
+private:
+    const std::vector<DataFile>& m_files;
+    std::string m_buffer;
+};
+
+// The keys of the .mdx: one per entry, and an alias for each distinct key that holds a
+// no-break space, since nobody types one. The alias links to the key as it is.
+std::vector<KeyEntry> EntryKeys(const std::vector<SourceEntry>& entries,
+                                std::vector<std::string>& linkTargets) {
+    std::vector<KeyEntry> keys;
+    keys.reserve(entries.size());
+    std::unordered_set<std::string> aliased;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SourceEntry& entry = entries[i];
+        keys.push_back({entry.key, MdxSortKey(entry.key), entry.recordSize, i});
+        std::string alias = AliasKey(entry.key);
+        if (alias.empty() || !aliased.insert(entry.key).second) continue;
+        linkTargets.push_back(entry.key);
+        std::string record = LinkRecord(entry.key);
+        keys.push_back(
+            {alias, MdxSortKey(alias), record.size(), entries.size() + linkTargets.size() - 1});
+    }
+    return keys;
+}
+
+// Removes the temporary files of a build that did not complete.
+struct TemporaryFiles {
+    std::vector<WideText> paths;
+    ~TemporaryFiles() {
+        for (const WideText& path : paths)
+            platform::removeFile(path.view());
+    }
+};
+
+void PutInPlace(const WideText& temporary, const WideText& path) {
+    if (platform::OsError error = platform::renameFile(temporary.view(), path.view()))
+        FailWith(BuildProblemKind::WriteFailed, path, error);
+}
+
+}  // namespace
+
+DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener& listener) {
+    DictionaryResult result;
+    WideText base = request.outputFolder;
+    if (!base.endsWith(u"\\")) base.append(u'\\');
+    base.append(request.name.view());
+    WideText mdxTemporary = base + u".mdx.part";
+    WideText mddTemporary = base + u".mdd.part";
+    WideText recordsTemporary = base + u".mdx.entries";
+    TemporaryFiles temporaries{{mdxTemporary, mddTemporary, recordsTemporary}};
+    // Problems of the source text name its lines; the path is added here.
+    auto report = [&](BuildProblem problem) {
+        if (LosesData(problem.kind)) result.lostData = true;
+        if (problem.path.isEmpty()) problem.path = request.sourceText;
+        listener.OnProblem(problem);
+    };
+    try {
+        HeaderFields header{request.title, request.description, TodayForHeader()};
+
+        SourceText text(request.sourceText, recordsTemporary);
+        std::vector<SourceEntry> entries = text.ReadEntries(report);
+        std::vector<std::string> linkTargets;
+        std::vector<KeyEntry> keys = EntryKeys(entries, linkTargets);
+        result.entries = static_cast<std::int64_t>(entries.size());
+        result.aliases = static_cast<std::int64_t>(linkTargets.size());
+        auto checkForStop = [&listener] {
+            if (listener.StopRequested()) throw BuildStopped{};
+        };
+        EntryRecords entryRecords(text, entries, linkTargets);
+        WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords,
+                            checkForStop);
+
+        std::vector<DataFile> files;
+        std::vector<KeyEntry> fileKeys = ListDataFiles(request.dataFolder, files, report);
+        result.dataFiles = static_cast<std::int64_t>(files.size());
+        if (!fileKeys.empty()) {
+            FileRecords fileRecords(files);
+            WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords,
+                                checkForStop);
+        }
+
+        result.mdxPath = base + u".mdx";
+        PutInPlace(mdxTemporary, result.mdxPath);
+        if (fileKeys.empty()) {
+            // A .mdd left from an earlier build would lend this dictionary its old files.
+            platform::removeFile((base + u".mdd").view());
+        } else {
+            result.mddPath = base + u".mdd";
+            PutInPlace(mddTemporary, result.mddPath);
+        }
+        result.built = true;
+    } catch (const BuildFailure& failure) {
+        result.failure = failure.problem;
+        if (result.failure.path.isEmpty()) result.failure.path = request.sourceText;
+    } catch (const BuildStopped&) {
+        result.interrupted = true;
+    } catch (const std::bad_alloc&) {
+        result.failure = BuildProblem{BuildProblemKind::OutOfMemory};
+    }
+    return result;
+}
+
+}  // namespace folion::mdx

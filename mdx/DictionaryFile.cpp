@@ -1,0 +1,169 @@
+#include "mdx/DictionaryFile.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "mdx/Header.h"
+#include "mdx/RecordPipeline.h"
+
+namespace folion::mdx {
+
+namespace {
+
+struct BlockSizes {
+    std::uint64_t stored = 0;
+    std::uint64_t plain = 0;
+};
+
+// Writes the record blocks into `scratch` and gives the size of each.
+//
+// GoldenDict 1.5.0 decides whether a record lies in the block it has at hand by comparing the
+// record's plain offset with the stored end of that block. It finds the right block only while,
+// at every block end, the stored bytes so far are no more than the plain bytes so far, so a
+// block closes only where that holds; incompressible data (pictures) keeps the block open.
+std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector<KeyEntry>& keys,
+                                          RecordSource& records,
+                                          const std::function<void()>& checkForStop) {
+    std::vector<BlockSizes> blocks;
+    BlockSizes total;
+    StreamingBlock block(scratch);
+    RecordPipeline pipeline(keys, records);
+    auto close = [&](std::uint64_t stored) {
+        blocks.push_back({stored, block.PlainSize()});
+        total.stored += stored;
+        total.plain += block.PlainSize();
+    };
+    for (const KeyEntry& entry : keys) {
+        checkForStop();
+        if (block.IsOpen() && block.PlainSize() + entry.recordSize > kRecordBlockTarget &&
+            total.stored + block.StoredSizeIfEndedNow() <= total.plain + block.PlainSize())
+            close(block.Finish());
+        if (!block.IsOpen()) block.Begin();
+        pipeline.MoveInto(block, entry.recordSize);
+    }
+    if (block.IsOpen()) close(block.Finish());
+    return blocks;
+}
+
+// The key blocks, and the index of them that MDict binary-searches: each block's entry count,
+// first and last key, and sizes.
+struct KeySection {
+    std::uint64_t blockCount = 0;
+    std::string index;   // plain
+    std::string blocks;  // stored
+};
+
+KeySection BuildKeySection(const std::vector<KeyEntry>& keys, std::size_t unitSize) {
+    std::vector<std::uint64_t> sizes;
+    sizes.reserve(keys.size());
+    for (const KeyEntry& entry : keys)
+        sizes.push_back(8 + entry.key.size() + unitSize);
+    KeySection section;
+    std::string nul(unitSize, '\0');
+    std::uint64_t recordOffset = 0;
+    std::size_t first = 0;
+    for (std::size_t count : SplitIntoBlocks(sizes, kKeyBlockTarget)) {
+        std::string plain;
+        for (std::size_t i = first; i < first + count; ++i) {
+            AppendU64(plain, recordOffset);
+            plain += keys[i].key;
+            plain += nul;
+            recordOffset += keys[i].recordSize;
+        }
+        std::string stored = CompressedBlock(plain);
+        const std::string& firstKey = keys[first].key;
+        const std::string& lastKey = keys[first + count - 1].key;
+        AppendU64(section.index, count);
+        AppendU16(section.index, static_cast<std::uint16_t>(firstKey.size() / unitSize));
+        section.index += firstKey + nul;
+        AppendU16(section.index, static_cast<std::uint16_t>(lastKey.size() / unitSize));
+        section.index += lastKey + nul;
+        AppendU64(section.index, stored.size());
+        AppendU64(section.index, plain.size());
+        section.blocks += stored;
+        ++section.blockCount;
+        first += count;
+    }
+    return section;
+}
+
+void AppendFile(OutputFile& out, const WideText& path) {
+    platform::OsError error = 0;
+    InputFile in(path, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, path, error);
+    std::string buffer(1 << 20, '\0');
+    while (std::size_t got = in.Read(buffer.data(), buffer.size()))
+        out.Write(std::string_view(buffer.data(), got));
+}
+
+// Removes the scratch file however the writing ends.
+struct ScratchFile {
+    WideText path;
+    ~ScratchFile() { platform::removeFile(path.view()); }
+};
+
+}  // namespace
+
+std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes,
+                                         std::uint64_t target) {
+    std::vector<std::size_t> counts;
+    std::uint64_t filled = 0;
+    for (std::uint64_t size : sizes) {
+        if (counts.empty() || (filled > 0 && filled + size > target)) {
+            counts.push_back(0);
+            filled = 0;
+        }
+        ++counts.back();
+        filled += size;
+    }
+    return counts;
+}
+
+void WriteDictionaryFile(const WideText& path, const WideText& headerText,
+                         std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
+                         const std::function<void()>& checkForStop) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
+
+    ScratchFile scratch{path + u".records"};
+    std::vector<BlockSizes> recordBlocks;
+    {
+        OutputFile scratchFile(scratch.path);
+        recordBlocks = WriteRecordBlocks(scratchFile, keys, records, checkForStop);
+        scratchFile.Close();
+    }
+    KeySection keySection = BuildKeySection(keys, unitSize);
+    std::string storedIndex = CompressedBlock(keySection.index);
+
+    OutputFile out(path);
+    out.Write(StoredHeader(headerText));
+    std::string preamble;
+    AppendU64(preamble, keySection.blockCount);
+    AppendU64(preamble, keys.size());
+    AppendU64(preamble, keySection.index.size());
+    AppendU64(preamble, storedIndex.size());
+    AppendU64(preamble, keySection.blocks.size());
+    AppendU32(preamble, Adler32(preamble));
+    out.Write(preamble);
+    out.Write(storedIndex);
+    out.Write(keySection.blocks);
+
+    std::string recordIndex;
+    std::uint64_t storedTotal = 0;
+    for (const BlockSizes& block : recordBlocks) {
+        AppendU64(recordIndex, block.stored);
+        AppendU64(recordIndex, block.plain);
+        storedTotal += block.stored;
+    }
+    std::string recordPreamble;
+    AppendU64(recordPreamble, recordBlocks.size());
+    AppendU64(recordPreamble, keys.size());
+    AppendU64(recordPreamble, recordIndex.size());
+    AppendU64(recordPreamble, storedTotal);
+    out.Write(recordPreamble);
+    out.Write(recordIndex);
+    AppendFile(out, scratch.path);
+    out.Close();
+}
+
+}  // namespace folion::mdx

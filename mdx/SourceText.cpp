@@ -1,0 +1,247 @@
+#include "mdx/SourceText.h"
+
+#include "platform/unicode.h"
+
+namespace folion::mdx {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+[[noreturn]] void FailAtLine(BuildProblemKind kind, std::int64_t line, std::int64_t count = 0) {
+    BuildProblem problem{kind};
+    problem.line = line;
+    problem.count = count;
+    throw BuildFailure{problem};
+}
+
+std::string_view Trimmed(std::string_view text) {
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
+
+// Splits bytes into lines at LF (narrow) or at the unit 0A 00 (wide), calling
+// onLine(line without its end, offset of the byte after the line's end). A CR before the LF
+// belongs to the end. Whatever follows the last LF is a line too when it is not empty.
+template <typename OnLine>
+class LineSplitter {
+public:
+    LineSplitter(bool wide, OnLine onLine) : m_wide(wide), m_onLine(std::move(onLine)) {}
+
+    void Add(std::string_view bytes, std::uint64_t offset) {
+        std::size_t begin = 0;
+        for (std::size_t end = FindEnd(bytes, 0); end != std::string_view::npos;
+             end = FindEnd(bytes, begin)) {
+            std::size_t endSize = m_wide ? 2 : 1;
+            if (m_pending.empty()) {
+                Emit(bytes.substr(begin, end - begin), offset + end + endSize);
+            } else {
+                m_pending.append(bytes.substr(begin, end - begin));
+                Emit(m_pending, offset + end + endSize);
+                m_pending.clear();
+            }
+            begin = end + endSize;
+        }
+        m_pending.append(bytes.substr(begin));
+    }
+
+    void Finish(std::uint64_t endOffset) {
+        if (m_wide && m_pending.size() % 2 != 0) m_pending.pop_back();
+        if (!m_pending.empty()) Emit(m_pending, endOffset);
+        m_pending.clear();
+    }
+
+private:
+    std::size_t FindEnd(std::string_view bytes, std::size_t from) const {
+        if (!m_wide) return bytes.find('\n', from);
+        // Every piece handed in starts on a unit and, but for the last, has an even size: a unit
+        // starts at each even index.
+        for (std::size_t at = bytes.find('\n', from); at != std::string_view::npos;
+             at = bytes.find('\n', at + 1)) {
+            if (at % 2 == 0 && at + 1 < bytes.size() && bytes[at + 1] == '\0') return at;
+        }
+        return std::string_view::npos;
+    }
+
+    void Emit(std::string_view line, std::uint64_t next) {
+        std::size_t crSize = m_wide ? 2 : 1;
+        bool endsWithCr = m_wide ? line.size() >= 2 && line[line.size() - 2] == '\r' &&
+                                       line[line.size() - 1] == '\0'
+                                 : !line.empty() && line.back() == '\r';
+        if (endsWithCr) line.remove_suffix(crSize);
+        m_onLine(line, next);
+    }
+
+    bool m_wide;
+    OnLine m_onLine;
+    std::string m_pending;
+};
+
+// A line as UTF-8; `hasNul` tells whether it holds a zero character. UTF-16 is converted here
+// rather than through a general converter: this is the hot loop of a build.
+std::string_view AsUtf8(std::string_view line, bool wide, std::string& buffer, bool& hasNul) {
+    if (!wide) {
+        hasNul = line.find('\0') != std::string_view::npos;
+        return line;
+    }
+    using platform::unicode::isHighSurrogate;
+    using platform::unicode::isLowSurrogate;
+    const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+    std::size_t count = line.size() / 2;
+    auto unitAt = [in](std::size_t i) {
+        return static_cast<char32_t>(in[2 * i] | (in[2 * i + 1] << 8));
+    };
+    // No unit takes more than three bytes, and a pair of them takes four.
+    buffer.resize(count * 3);
+    char* out = buffer.data();
+    bool zero = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t c = unitAt(i);
+        if (c < 0x80) {
+            zero = zero || c == 0;
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (isHighSurrogate(static_cast<char16_t>(c)) && i + 1 < count &&
+            isLowSurrogate(static_cast<char16_t>(unitAt(i + 1)))) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(++i) - 0xDC00);
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (isHighSurrogate(static_cast<char16_t>(c)) || isLowSurrogate(static_cast<char16_t>(c)))
+            c = platform::unicode::kReplacement;
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    buffer.resize(static_cast<std::size_t>(out - buffer.data()));
+    hasNul = zero;
+    return buffer;
+}
+
+bool LooksLikeUtf16(std::string_view first) {
+    if (first.size() < 2) return false;
+    if (first.starts_with("\xFE\xFF")) return true;
+    return (first[0] == '\0') != (first[1] == '\0');
+}
+
+}  // namespace
+
+SourceText::SourceText(const WideText& path, WideText recordsPath)
+    : m_recordsPath(std::move(recordsPath)) {
+    platform::OsError error = 0;
+    m_file = std::make_unique<InputFile>(path, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, path, error);
+    char first[3] = {};
+    std::size_t got = m_file->Read(first, sizeof first);
+    std::string_view mark(first, got);
+    if (mark.starts_with("\xFF\xFE")) {
+        m_wide = true;
+        m_textBegin = 2;
+    } else if (mark.starts_with("\xEF\xBB\xBF")) {
+        m_textBegin = 3;
+    } else if (LooksLikeUtf16(mark)) {
+        FailAtLine(BuildProblemKind::Utf16WithoutMark, 1);
+    }
+}
+
+std::vector<SourceEntry> SourceText::ReadEntries(
+    const std::function<void(const BuildProblem&)>& warn) {
+    std::vector<SourceEntry> entries;
+    std::int64_t lineNumber = 0;
+    std::int64_t firstBlank = 0;  // a blank line where a headword belongs
+    bool inEntry = false;
+    std::string body;
+    std::string utf8;
+    OutputFile records(m_recordsPath);
+    auto onLine = [&](std::string_view line, std::uint64_t) {
+        ++lineNumber;
+        bool hasNul = false;
+        std::string_view text = AsUtf8(line, m_wide, utf8, hasNul);
+        if (hasNul) FailAtLine(BuildProblemKind::NulInText, lineNumber);
+        if (inEntry) {
+            if (Trimmed(text) == "</>") {
+                m_record.Finish();
+                SourceEntry& entry = entries.back();
+                entry.recordOffset = records.Offset();
+                entry.recordSize = body.size();
+                records.Write(body);
+                inEntry = false;
+            } else {
+                m_record.AddLine(text);
+            }
+            return;
+        }
+        std::string_view key = Trimmed(text);
+        if (key.empty()) {
+            if (firstBlank == 0) firstBlank = lineNumber;
+            return;
+        }
+        // A blank line or a closing line where a headword belongs is an entry without one.
+        if (firstBlank != 0) FailAtLine(BuildProblemKind::EmptyHeadword, firstBlank);
+        if (key == "</>") FailAtLine(BuildProblemKind::EmptyHeadword, lineNumber);
+        if (key.size() > kMaxKeyLength)
+            FailAtLine(BuildProblemKind::HeadwordTooLong, lineNumber,
+                       static_cast<std::int64_t>(key.size()));
+        if (key.size() > kLongKeyLength) {
+            BuildProblem problem{BuildProblemKind::LongHeadword};
+            problem.line = lineNumber;
+            problem.count = static_cast<std::int64_t>(key.size());
+            warn(problem);
+        }
+        entries.push_back({std::string(key), lineNumber, 0, 0});
+        body.clear();
+        m_record.Begin(body);
+        inEntry = true;
+    };
+    LineSplitter splitter(m_wide, onLine);
+    m_file->Seek(m_textBegin);
+    std::string chunk(kReadChunk, '\0');
+    std::uint64_t offset = m_textBegin;
+    while (std::size_t got = m_file->Read(chunk.data(), chunk.size())) {
+        splitter.Add(std::string_view(chunk.data(), got), offset);
+        offset += got;
+    }
+    splitter.Finish(offset);
+    if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, entries.back().line);
+    if (entries.empty()) FailAtLine(BuildProblemKind::NoEntry, 0);
+    records.Close();
+    platform::OsError error = 0;
+    m_records = std::make_unique<InputFile>(m_recordsPath, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_recordsPath, error);
+    return entries;
+}
+
+void SourceText::AppendRecord(const SourceEntry& entry, std::string& out) {
+    std::size_t before = out.size();
+    out.resize(before + static_cast<std::size_t>(entry.recordSize));
+    m_records->Seek(entry.recordOffset);
+    if (m_records->Read(out.data() + before, out.size() - before) != entry.recordSize)
+        FailWith(BuildProblemKind::DataFileChanged, m_recordsPath, 0);
+}
+
+std::string AliasKey(std::string_view key) {
+    if (key.find(kNoBreakSpace) == std::string_view::npos) return {};
+    std::string alias;
+    for (std::size_t i = 0; i < key.size();) {
+        if (key.substr(i, 2) == kNoBreakSpace) {
+            alias += ' ';
+            i += 2;
+        } else {
+            alias += key[i++];
+        }
+    }
+    return std::string(Trimmed(alias));
+}
+
+}  // namespace folion::mdx

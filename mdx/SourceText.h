@@ -1,0 +1,58 @@
+// The dictionary source text as every MDX builder reads it: entries of a headword line, body
+// lines and a closing "</>" line. The text is UTF-16LE behind FF FE, or UTF-8 with or without
+// its mark.
+//
+// Reading it takes two passes, so that memory never holds the bodies: the first checks the text
+// and writes each entry's record to a scratch file in the order of the text; the second reads
+// each record back from its place, in whatever order the keys are written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mdx/BuildProblem.h"
+#include "mdx/Files.h"
+#include "mdx/RecordText.h"
+#include "text/WideText.h"
+
+namespace folion::mdx {
+
+inline constexpr std::size_t kMaxKeyLength = 65535;  // stored as a 16-bit count
+inline constexpr std::size_t kLongKeyLength = 255;   // some builders refuse longer keys
+
+struct SourceEntry {
+    std::string key;  // UTF-8, without the spaces around it
+    std::int64_t line = 0;
+    std::uint64_t recordOffset = 0;  // in the scratch file
+    std::uint64_t recordSize = 0;
+};
+
+class SourceText {
+public:
+    // Opens the text and checks its mark; a failure ends the build. The records go through a
+    // scratch file at `recordsPath`, which the caller removes.
+    SourceText(const WideText& path, WideText recordsPath);
+
+    // The first pass: every entry in the order of the text. Bad text ends the build with the
+    // line at fault; warnings go to `warn`.
+    std::vector<SourceEntry> ReadEntries(const std::function<void(const BuildProblem&)>& warn);
+    // The second pass: appends the record of `entry` to `out`.
+    void AppendRecord(const SourceEntry& entry, std::string& out);
+
+private:
+    bool m_wide = false;
+    std::uint64_t m_textBegin = 0;  // past the mark
+    std::unique_ptr<InputFile> m_file;
+    WideText m_recordsPath;
+    std::unique_ptr<InputFile> m_records;
+    RecordText m_record;
+};
+
+// The key of the entry with a no-break space's alias: plain spaces in their place, trimmed;
+// empty when the key has no no-break space (or nothing but them).
+std::string AliasKey(std::string_view key);
+
+}  // namespace folion::mdx

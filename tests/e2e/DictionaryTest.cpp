@@ -1,0 +1,332 @@
+// The dictionary build of the command: `folion --mdx` after a run, `folion --pack` of an
+// existing mdxData folder, the files read back with the tests' own strict reader, and bad
+// source texts, which must leave an earlier dictionary as it was.
+#include <set>
+
+#include "tests/MdxFileReader.h"
+#include "tests/e2e/Fixture.h"
+
+namespace folion::e2e {
+namespace {
+
+using test::MdxFileContents;
+using test::ReadMdxFile;
+
+constexpr std::string_view kNbsp = "\xC2\xA0";
+
+const Tree kSite = {
+    {"site/index.html", "<title>Fruit & Veg</title>\r\n<body>\r\n<p>start</p>\r\n"},
+    // With a UTF-8 mark: pages without one are read in the system's code page.
+    {"site/ny.html",
+     "\xEF\xBB\xBF<title>New\xC2\xA0York</title>\r\n<body>\r\n<p>Pier `17` and "
+     "<code>`x`</code></p>\r\n"
+     "<script>var s = `1`;</script>\r\n<img src=\"img/pic.png\">\r\n"},
+    {"site/Apple.html", "<title>Apple</title>\r\n<body>\r\n<p>fruit</p>\r\n"},
+    {"site/apple2.html", "<title>apple</title>\r\n<body>\r\n<p>again</p>\r\n"},
+    {"site/img/pic.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    {"site/css/style.css", "p { color: red }\n"},
+    {"site/empty.txt", ""},
+};
+
+// (key, record) pairs, sorted: what a dictionary holds whatever its order.
+using Entries = std::multiset<std::pair<std::string, std::string>>;
+
+// The entries of a dictionary source text in UTF-8, as every builder reads them: the first line
+// the key, the others the body, joined with CR LF.
+Entries SourceEntries(const std::string& text) {
+    Entries entries;
+    for (const std::string& entry : SplitEntries(text)) {
+        std::vector<std::string> lines = SplitLines(entry);
+        std::string body;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+            std::string line = lines[i];
+            if (line.ends_with("\r")) line.pop_back();
+            body += (i > 1 ? "\r\n" : "") + line;
+        }
+        std::string key = lines.front();
+        if (key.ends_with("\r")) key.pop_back();
+        entries.emplace(key, body);
+    }
+    return entries;
+}
+
+Entries FileEntries(const MdxFileContents& contents) {
+    Entries entries;
+    for (std::size_t i = 0; i < contents.keys.size(); ++i)
+        entries.emplace(contents.keys[i], contents.records[i]);
+    return entries;
+}
+
+std::string Replaced(const std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t begin = 0;
+    for (std::size_t at; (at = text.find(from, begin)) != std::string::npos;
+         begin = at + from.size()) {
+        out.append(text, begin, at - begin);
+        out.append(to);
+    }
+    out.append(text, begin);
+    return out;
+}
+
+TEST(Dictionary, MdxAfterTheRunHoldsEveryEntryAliasAndDataFile) {
+    Workspace workspace;
+    workspace.Write(kSite);
+
+    CommandResult result = workspace.Convert("site", {"--mdx"});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(Say("词典：", "Dictionary: ") + workspace.Shown("mdxData/site.mdx") +
+                              Say("（词条 4 条，别名 1 条）\n", " (4 entries, 1 aliases)\n")),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(Say("资源库：", "Resources: ") + workspace.Shown("mdxData/site.mdd") +
+                              Say("（文件 2 个）\n", " (2 files)\n")),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.err.find(Say("已跳过空文件：", "Empty file skipped: ") +
+                              workspace.Shown("mdxData/data/empty.txt")),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(workspace.Names("mdxData"),
+              (std::vector<std::string>{"data", "site.mdd", "site.mdx", "txt"}));
+
+    MdxFileContents mdx = ReadMdxFile(workspace.Native("mdxData/site.mdx"));
+    ASSERT_TRUE(mdx.ok);
+    // The title is the index page's headword.
+    EXPECT_NE(mdx.header.find(" Title=\"Fruit &amp; Veg\""), std::string::npos) << mdx.header;
+    // Every entry of the source text, with backtick-digit runs escaped outside scripts, and the
+    // alias of the key with a no-break space.
+    Entries expected = SourceEntries(workspace.Dictionary());
+    std::string ny = "New" + std::string(kNbsp) + "York";
+    auto entry = expected.find({ny,
+                                "<p>Pier `17` and <code>`x`</code></p>\r\n"
+                                "<script>var s = `1`;</script>\r\n<img src=\"pic.png\">"});
+    ASSERT_NE(entry, expected.end()) << "the page's entry is not as this test expects";
+    expected.erase(entry);
+    expected.emplace(ny,
+                     "<p>Pier &#96;17&#96; and <code>`x`</code></p>\r\n"
+                     "<script>var s = `1`;</script>\r\n<img src=\"pic.png\">");
+    expected.emplace("New York", "@@@LINK=" + ny);
+    EXPECT_EQ(FileEntries(mdx), expected);
+    // "Apple" and "apple" are one key to MDict: they stay side by side.
+    std::vector<std::string> keys = mdx.keys;
+    auto apple = std::find(keys.begin(), keys.end(), "Apple");
+    ASSERT_NE(apple, keys.end());
+    EXPECT_TRUE((apple + 1 != keys.end() && apple[1] == "apple") ||
+                (apple != keys.begin() && apple[-1] == "apple"));
+
+    MdxFileContents mdd = ReadMdxFile(workspace.Native("mdxData/site.mdd"));
+    ASSERT_TRUE(mdd.ok);
+    std::map<std::string, std::string> files;
+    for (std::size_t i = 0; i < mdd.keys.size(); ++i)
+        files[FromUtf16Le(mdd.keys[i])] = mdd.records[i];
+    std::map<std::string, std::string> data;
+    for (const auto& [name, bytes] : workspace.DataFiles())
+        if (!bytes.empty()) data["\\" + name] = bytes;
+    EXPECT_EQ(files, data);
+    EXPECT_EQ(mdd.header.find("Encoding"), std::string::npos);
+}
+
+TEST(Dictionary, PackOfTheSameSourceTextInAnyEncodingGivesTheSameDictionary) {
+    Workspace workspace;
+    workspace.Write(kSite);
+    ASSERT_EQ(workspace.Convert("site", {"--mdx", "-q"}).status, 0);
+    Entries built = FileEntries(ReadMdxFile(workspace.Native("mdxData/site.mdx")));
+    std::string utf8 = workspace.Dictionary();
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf16", workspace.OutputBytes()},
+        {"utf8", utf8},
+        {"utf8-mark", "\xEF\xBB\xBF" + utf8},
+        {"lf-ends", Replaced(utf8, "\r\n", "\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.WriteFile("mdxData/txt/coverted.txt", c.bytes);
+        CommandResult result = RunCommand({"--pack", workspace.Typed("mdxData"), "--name", c.name});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(
+            FileEntries(ReadMdxFile(workspace.Native("mdxData/" + std::string(c.name) + ".mdx"))),
+            built);
+        MdxFileContents mdd =
+            ReadMdxFile(workspace.Native("mdxData/" + std::string(c.name) + ".mdd"));
+        EXPECT_EQ(mdd.keys.size(), 2u);
+    }
+}
+
+TEST(Dictionary, NameTitleAndDescriptionComeFromTheOptions) {
+    Workspace workspace;
+    workspace.Write(kSite);
+
+    CommandResult result = workspace.Convert(
+        "site", {"--mdx", "--name", "My words", "--title", "T<1>", "--description=\"D\" & more"});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    MdxFileContents mdx = ReadMdxFile(workspace.Native("mdxData/My words.mdx"));
+    EXPECT_NE(mdx.header.find(" Title=\"T&lt;1&gt;\""), std::string::npos) << mdx.header;
+    EXPECT_NE(mdx.header.find(" Description=\"&quot;D&quot; &amp; more\""), std::string::npos);
+    MdxFileContents mdd = ReadMdxFile(workspace.Native("mdxData/My words.mdd"));
+    EXPECT_NE(mdd.header.find(" Title=\"T&lt;1&gt;\""), std::string::npos) << mdd.header;
+    EXPECT_FALSE(workspace.Exists("mdxData/site.mdx"));
+
+    // Without an index page the title is the name; --pack's name is "dictionary".
+    workspace.WriteFile("mdxData/txt/coverted.txt", Entry({"a", "b"}));
+    ASSERT_EQ(RunCommand({"--pack", workspace.Typed("mdxData")}).status, 0);
+    EXPECT_NE(ReadMdxFile(workspace.Native("mdxData/dictionary.mdx"))
+                  .header.find(" Title=\"dictionary\""),
+              std::string::npos);
+}
+
+TEST(Dictionary, BadSourceTextsAreRefusedWithTheirLineAndChangeNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;  // after the source text's path
+    } cases[] = {
+        {"empty", "", ""},
+        {"blank", Lines({"", "  "}), ""},
+        {"unterminated", Entry({"a", "b"}) + Lines({"c", "d"}),
+         Say(" 第 4 行：这个词条没有结束行 \"</>\"",
+             ", line 4: this entry has no closing line \"</>\"")},
+        {"blank headword", Entry({"a", "b"}) + Lines({"", "c", "</>"}),
+         Say(" 第 4 行：词头为空（词条的第一行是词头）",
+             ", line 4: empty headword (an entry's first line is its headword)")},
+        {"closing line alone", Entry({"a"}) + Lines({"</>"}),
+         Say(" 第 3 行：词头为空（词条的第一行是词头）",
+             ", line 3: empty headword (an entry's first line is its headword)")},
+        {"nul", Entry({"a"}) + Lines({"b", std::string("x\0y", 3)}) + "</>\r\n",
+         Say(" 第 4 行：含有空字符 (NUL)", ", line 4: holds a NUL character")},
+        {"nul in utf16", Utf16Le(Entry({"a", std::string("\0", 1)})),
+         Say(" 第 2 行：含有空字符 (NUL)", ", line 2: holds a NUL character")},
+        {"long key", Entry({std::string(65536, 'k'), "b"}),
+         Say(" 第 1 行：词头太长（65536 字节，最多 65535 字节）",
+             ", line 1: headword too long (65536 bytes, at most 65535)")},
+        {"utf16 without mark", Utf16Le(Entry({"a", "b"}), false), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace workspace;
+        workspace.WriteFile("mdxData/txt/coverted.txt", c.text);
+        workspace.WriteFile("mdxData/data/a.png", "png");
+        workspace.WriteFile("mdxData/dictionary.mdx", "earlier mdx");
+        workspace.WriteFile("mdxData/dictionary.mdd", "earlier mdd");
+
+        CommandResult result = RunCommand({"--pack", workspace.Typed("mdxData")});
+
+        EXPECT_EQ(result.status, 2);
+        std::string source = workspace.Shown("mdxData/txt/coverted.txt");
+        std::string expected =
+            c.message.empty() ? ""
+                              : ErrorLine(source + c.message +
+                                          Say("。词典未生成", ". The dictionary was not built"));
+        if (!c.message.empty()) {
+            EXPECT_TRUE(result.err.starts_with(expected)) << result.err;
+        } else {
+            EXPECT_NE(result.err.find(source), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(workspace.ReadFile("mdxData/dictionary.mdx"), "earlier mdx");
+        EXPECT_EQ(workspace.ReadFile("mdxData/dictionary.mdd"), "earlier mdd");
+        EXPECT_EQ(workspace.Names("mdxData"),
+                  (std::vector<std::string>{"data", "dictionary.mdd", "dictionary.mdx", "txt"}));
+    }
+}
+
+TEST(Dictionary, LongKeysAndLooseFilesAreWarningsAndSubfoldersKeepTheirPath) {
+    Workspace workspace;
+    std::string longKey(256, 'k');
+    workspace.WriteFile("mdxData/txt/coverted.txt",
+                        "\r\n" + Entry({"  spaced  ", "x"}) + Entry({longKey, "y"}) + "\r\n\r\n");
+    workspace.WriteFile("mdxData/data/img/B.png", "b");
+    workspace.WriteFile("mdxData/data/a.png", "a");
+    workspace.WriteFile("mdxData/data/.hidden/c.png", "c");
+
+    CommandResult result = RunCommand({"--pack", workspace.Typed("mdxData")});
+
+    // A blank line before the first headword is one without a headword.
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(Say(" 第 1 行：词头为空", ", line 1: empty headword")),
+              std::string::npos)
+        << result.err;
+
+    workspace.WriteFile("mdxData/txt/coverted.txt",
+                        Entry({"  spaced  ", "x"}) + Entry({longKey, "y"}) + "\r\n\r\n");
+    result = RunCommand({"--pack", workspace.Typed("mdxData")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              WarningLine(workspace.Shown("mdxData/txt/coverted.txt") +
+                          Say(" 第 4 行：词头超过 255 字节（256 字节），有些词典程序不接受",
+                              ", line 4: headword over 255 bytes (256 bytes), which some "
+                              "dictionary programs refuse")) +
+                  "\n");
+    MdxFileContents mdx = ReadMdxFile(workspace.Native("mdxData/dictionary.mdx"));
+    EXPECT_EQ(mdx.keys, (std::vector<std::string>{longKey, "spaced"}));
+    MdxFileContents mdd = ReadMdxFile(workspace.Native("mdxData/dictionary.mdd"));
+    std::vector<std::string> keys;
+    for (const std::string& key : mdd.keys)
+        keys.push_back(FromUtf16Le(key));
+    EXPECT_EQ(keys, (std::vector<std::string>{"\\a.png", "\\img\\B.png"}));
+
+    // With no data file left, the .mdd of the earlier build goes with it.
+    fs::remove_all(workspace.Native("mdxData/data"));
+    EXPECT_EQ(RunCommand({"--pack", workspace.Typed("mdxData"), "-q"}).status, 0);
+    EXPECT_FALSE(workspace.Exists("mdxData/dictionary.mdd"));
+    EXPECT_TRUE(workspace.Exists("mdxData/dictionary.mdx"));
+}
+
+TEST(Dictionary, AStoppedBuildLeavesTheEarlierDictionary) {
+    Workspace workspace;
+    workspace.WriteFile("mdxData/txt/coverted.txt", Entry({"a", "b"}));
+    workspace.WriteFile("mdxData/data/a.png", "png");
+    workspace.WriteFile("mdxData/dictionary.mdx", "earlier mdx");
+    CapturingConsole console;
+    console.interruptAfter = 0;
+
+    CommandResult result = RunCommand({"--pack", workspace.Typed("mdxData")}, console);
+
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.err, ErrorLine(Say("已中断，词典未生成，原有的词典文件保持不变。",
+                                        "Interrupted: the dictionary was not built; the earlier "
+                                        "dictionary files are kept as they were.")) +
+                              "\n");
+    EXPECT_EQ(workspace.ReadFile("mdxData/dictionary.mdx"), "earlier mdx");
+    EXPECT_EQ(workspace.Names("mdxData"),
+              (std::vector<std::string>{"data", "dictionary.mdx", "txt"}));
+}
+
+TEST(Dictionary, UsageErrorsOfTheDictionaryOptions) {
+    Workspace workspace;
+    workspace.Write(kSite);
+    std::string site = workspace.Typed("site");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--pack"}, Say("--pack 后面缺少内容", "--pack needs a value")},
+        {{"--pack", site, site},
+         Say("--pack 不能与源文件夹或 --mdx 一起使用", "--pack cannot go with a source folder")},
+        {{"--mdx", "--pack", site},
+         Say("--pack 不能与源文件夹或 --mdx 一起使用", "--pack cannot go with a source folder")},
+        {{"--title", "T", site},
+         Say("--name、--title、--description 只能与 --mdx 或 --pack 一起使用",
+             "--name, --title and --description go only with --mdx or --pack")},
+        {{"--mdx", "--name", "a/b", site},
+         Say("词典名称不能为空", "A dictionary name cannot be empty")},
+        {{"--mdx", "--name=", site}, Say("词典名称不能为空", "A dictionary name cannot be empty")},
+        {{"--pack", workspace.Typed("nowhere")},
+         Say("找不到 mdxData 文件夹：", "mdxData folder not found: ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        CommandResult result = RunCommand(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.starts_with(ErrorLine(c.error))) << result.err;
+    }
+    EXPECT_EQ(workspace.Names(), std::vector<std::string>{"site"}) << "nothing was written";
+}
+
+}  // namespace
+}  // namespace folion::e2e

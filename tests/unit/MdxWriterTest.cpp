@@ -1,0 +1,272 @@
+// The dictionary writer's rules, case by case: MDict's key order, block sizes and ends, the
+// header's escaping, the aliases of keys with no-break spaces, and the backtick rule. Whole files
+// are read back with the tests' own strict reader.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mdx/DictionaryFile.h"
+#include "mdx/Header.h"
+#include "mdx/RecordText.h"
+#include "mdx/SortKey.h"
+#include "mdx/SourceText.h"
+#include "tests/MdxFileReader.h"
+#include "tests/unit/TempFolder.h"
+
+namespace folion::mdx {
+namespace {
+
+using test::MdxFileContents;
+using test::ReadMdxFile;
+using test::TempFolder;
+
+TEST(SortKey, MdxKeysFoldCaseAndDropAsciiPunctuation) {
+    struct Case {
+        std::string key, sortKey;
+    } cases[] = {
+        {"Apple", "apple"},
+        {"co-op", "coop"},
+        {"a b.c", "abc"},
+        {"ABC_123", "abc123"},
+        {"...", ""},
+        {"\xC3\x9Cnicode", "\xC3\x9Cnicode"},  // bytes over 0x7F stay as they are
+        {"\xE8\x8B\xB9 Apple",
+         "\xE8\x8B\xB9"
+         "apple"},  // and are not folded
+        {"\x7F\x01tab\tend", "tabend"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MdxSortKey(c.key), c.sortKey) << c.key;
+}
+
+TEST(SortKey, MddKeysFoldCaseOnlyAndCompareAsLittleEndianPairs) {
+    struct Case {
+        std::u16string key;
+        std::string sortKey;
+    } cases[] = {
+        {u"\\a.png", std::string("\\\0a\0.\0p\0n\0g\0", 12)},
+        {u"\\B-1.png", std::string("\\\0b\0-\0"
+                                   "1\0.\0p\0n\0g\0",
+                                   16)},
+        {u"\u00C9", std::string("\xC9\0", 2)},  // not A-Z: kept
+        {u"\u0100", std::string("\0\x01", 2)},  // over 0xFF: kept, low byte first
+        {u"\u4E2D", std::string("\x2D\x4E", 2)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MddSortKey(c.key), c.sortKey);
+    // U+0100 sorts before "a": its low byte comes first.
+    EXPECT_LT(MddSortKey(u"\u0100"), MddSortKey(u"a"));
+}
+
+TEST(SplitIntoBlocks, WholeEntriesUpToTheTargetAndBigOnesAlone) {
+    struct Case {
+        std::vector<std::uint64_t> sizes;
+        std::vector<std::size_t> counts;
+    } cases[] = {
+        {{}, {}},
+        {{10}, {1}},
+        {{5, 5}, {2}},
+        {{5, 6}, {1, 1}},
+        {{11, 1}, {1, 1}},
+        {{1, 11, 1}, {1, 1, 1}},
+        {{3, 3, 3, 3}, {3, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitIntoBlocks(c.sizes, 10), c.counts) << c.sizes.size() << " sizes";
+}
+
+TEST(Header, AttributeValuesAreEscapedAsXml) {
+    struct Case {
+        std::u16string value, escaped;
+    } cases[] = {
+        {u"Fruit & more", u"Fruit &amp; more"},
+        {u"<b>\"x\"</b>", u"&lt;b&gt;&quot;x&quot;&lt;/b&gt;"},
+        {u"it's", u"it's"},
+        {u"中文\ttab", u"中文\ttab"},
+        {u"bell\u0007 and \uFFFF", u"bell and "},  // not allowed in XML at all
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeAttribute(WideText(c.value)).units(), c.escaped);
+    WideText text = MdxHeaderText({u"A & B", u"<p>", u"2025-1-31"});
+    EXPECT_GE(text.indexOf(u" Title=\"A &amp; B\""), 0);
+    EXPECT_GE(text.indexOf(u" Description=\"&lt;p&gt;\""), 0);
+    EXPECT_GE(text.indexOf(u" Encoding=\"UTF-8\""), 0);
+    EXPECT_LT(MddHeaderText({}).indexOf(u"Encoding"), 0);
+}
+
+TEST(AliasKey, NoBreakSpacesBecomePlainSpaces) {
+    struct Case {
+        std::string key, alias;
+    } cases[] = {
+        {"a\xC2\xA0"
+         "b",
+         "a b"},
+        {"plain key", ""},
+        {"\xC2\xA0"
+         "a\xC2\xA0",
+         "a"},
+        {"\xC2\xA0", ""},
+        {"x\xC2\xA0\xC2\xA0y", "x  y"},
+        {"\xE4\xB8\xAD\xC2\xA0\xE6\x96\x87", "\xE4\xB8\xAD \xE6\x96\x87"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AliasKey(c.key), c.alias) << c.key;
+}
+
+TEST(RecordText, LinesJoinedWithCrLfAndBacktickDigitRunsEscapedOutsideCode) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string record;
+    } cases[] = {
+        {{"a", "b"}, "a\r\nb"},
+        {{}, ""},
+        {{""}, ""},
+        {{"x `1` y"}, "x &#96;1&#96; y"},
+        {{"`12`34`"}, "&#96;12&#96;34`"},
+        {{"`a1` `` ` 1`"}, "`a1` `` ` 1`"},
+        {{"`1", "2`"}, "`1\r\n2`"},
+        {{"<script>var s = `1`;</script> `2`"}, "<script>var s = `1`;</script> &#96;2&#96;"},
+        {{"<SCRIPT type=\"x\">", "`1`", "</Script>", "`2`"},
+         "<SCRIPT type=\"x\">\r\n`1`\r\n</Script>\r\n&#96;2&#96;"},
+        {{"<style>", "p::after{content:'`3`'}", "</style>`4`"},
+         "<style>\r\np::after{content:'`3`'}\r\n</style>&#96;4&#96;"},
+        {{"<scripts>`1`"}, "<scripts>&#96;1&#96;"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        RecordText record;
+        record.Begin(out);
+        for (const std::string& line : c.lines)
+            record.AddLine(line);
+        record.Finish();
+        EXPECT_EQ(out, c.record + '\0') << (c.lines.empty() ? "" : c.lines.front());
+    }
+    EXPECT_EQ(LinkRecord("apple"), std::string("@@@LINK=apple\0", 14));
+}
+
+// Records held in memory, for writing whole files.
+class MemoryRecords : public RecordSource {
+public:
+    explicit MemoryRecords(std::vector<std::string> records) : m_records(std::move(records)) {}
+    void AddRecord(const KeyEntry& entry, RecordSink& sink) override {
+        sink.Add(m_records[entry.origin]);
+    }
+
+private:
+    std::vector<std::string> m_records;
+};
+
+std::string Numbered(std::size_t i) {
+    std::string digits = std::to_string(i);
+    std::string key = "k000000";
+    key.replace(key.size() - digits.size(), digits.size(), digits);
+    return key;
+}
+
+std::string Utf16Le(const std::string& ascii) {
+    std::string bytes;
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// Writes records under keys k000000, k000001... (as .mdd keys when `wide`) and reads the file.
+MdxFileContents WriteAndRead(const std::vector<std::string>& records, bool wide) {
+    TempFolder folder;
+    std::vector<KeyEntry> keys;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::string name = Numbered(i);
+        std::string key = wide ? Utf16Le(name) : name;
+        std::u16string wideKey(name.begin(), name.end());
+        keys.push_back({key, wide ? MddSortKey(wideKey) : MdxSortKey(key), records[i].size(), i});
+    }
+    MemoryRecords source(records);
+    WideText path(folder.pathOf(wide ? u"t.mdd" : u"t.mdx"));
+    WriteDictionaryFile(path, wide ? MddHeaderText({}) : MdxHeaderText({}), keys, wide ? 2 : 1,
+                        source, [] {});
+    MdxFileContents contents = ReadMdxFile(folder.nativeOf(wide ? u"t.mdd" : u"t.mdx"));
+    EXPECT_TRUE(contents.ok);
+    EXPECT_EQ(contents.records.size(), records.size());
+    for (std::size_t i = 0; i < records.size() && i < contents.records.size(); ++i) {
+        std::string expected = wide ? records[i] : records[i].substr(0, records[i].size() - 1);
+        EXPECT_EQ(contents.records[i], expected) << "record " << i;
+    }
+    return contents;
+}
+
+// A text record of `size` bytes, its NUL included.
+std::string TextRecord(std::size_t size) {
+    std::string record;
+    while (record.size() + 1 < size)
+        record += "word" + std::to_string(record.size() % 97) + ' ';
+    record.resize(size - 1);
+    return record + '\0';
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+TEST(DictionaryFile, RecordBlocksCloseAtTheTargetWithWholeRecords) {
+    const std::size_t k = 64 * 1024;
+    struct Case {
+        std::vector<std::size_t> records;
+        std::vector<std::uint64_t> blocks;
+    } cases[] = {
+        {{k, 1}, {k, 1}},
+        {{k - 1, 1}, {k}},
+        {{k / 2, k / 2, 1}, {k, 1}},
+        {{k / 2, k / 2 + 1}, {k / 2, k / 2 + 1}},
+        {{100000, 10}, {100000, 10}},
+        // Ten bytes do not pay for a block's header and zlib's: GoldenDict 1.5.0 could not
+        // follow a block end after them.
+        {{10, 100000}, {100010}},
+        {{1}, {1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> records;
+        for (std::size_t size : c.records)
+            records.push_back(TextRecord(size));
+        EXPECT_EQ(WriteAndRead(records, false).recordBlockPlainSizes, c.blocks)
+            << c.records.size() << " records, the first of " << c.records.front();
+    }
+}
+
+TEST(DictionaryFile, KeyBlocksHoldWholeKeysUpToTheirTarget) {
+    // Each entry of a key block takes 8 + 7 + 1 = 16 bytes: 2048 fill 32 KiB exactly.
+    std::vector<std::string> records(5000, std::string(1, '\0'));
+    MdxFileContents contents = WriteAndRead(records, false);
+    EXPECT_EQ(contents.keyBlockCounts, (std::vector<std::uint64_t>{2048, 2048, 904}));
+    // .mdd keys are UTF-16: 8 + 14 + 2 = 24 bytes, 1365 to a block.
+    std::vector<std::string> files(3000, "x");
+    EXPECT_EQ(WriteAndRead(files, true).keyBlockCounts,
+              (std::vector<std::uint64_t>{1365, 1365, 270}));
+}
+
+// GoldenDict 1.5.0 finds a record's block only while no block ends with more bytes stored so
+// far than plain: pictures, which do not compress, keep their block open until text pays.
+TEST(DictionaryFile, RecordBlocksEndOnlyWhereGoldenDictCanFollow) {
+    std::vector<std::string> pictures;
+    for (unsigned i = 0; i < 4; ++i)
+        pictures.push_back(RandomBytes(40000, i));
+    EXPECT_EQ(WriteAndRead(pictures, true).recordBlockPlainSizes,
+              (std::vector<std::uint64_t>{160000}));
+
+    std::vector<std::string> mixed{TextRecord(100000)};
+    mixed.back().pop_back();
+    for (unsigned i = 0; i < 3; ++i)
+        mixed.push_back(RandomBytes(40000, i));
+    EXPECT_EQ(WriteAndRead(mixed, true).recordBlockPlainSizes,
+              (std::vector<std::uint64_t>{99999, 40000, 40000, 40000}));
+}
+
+}  // namespace
+}  // namespace folion::mdx
