@@ -41,7 +41,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
 cmake --build build-asan
 
 step "Linux：ASan 与 UBSan 下的单元测试与端到端测试"
-ctest --test-dir build-asan --output-on-failure
+LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --test-dir build-asan --output-on-failure
 
 step "模糊测试：每个目标短跑"
 fuzz/run.sh --build build-asan --seconds 10

@@ -139,7 +139,10 @@ inline std::string Entry(std::initializer_list<std::string_view> lines) {
 inline std::vector<std::string> SplitEntries(const std::string& dictionary) {
     std::vector<std::string> entries;
     std::size_t begin = 0;
-    for (std::size_t end; (end = dictionary.find("</>\r\n", begin)) != std::string::npos;) {
+    // An entry ends at a line that is "</>" alone, not at one that merely ends with it.
+    for (std::size_t end = 0; (end = dictionary.find("</>\r\n", end)) != std::string::npos;
+         end += 5) {
+        if (end > 0 && dictionary[end - 1] != '\n') continue;
         entries.push_back(dictionary.substr(begin, end + 5 - begin));
         begin = end + 5;
     }

@@ -349,8 +349,9 @@ TEST(Page, PagesAreReadInTheEncodingTheyDeclare) {
     const std::map<std::string, std::string> undeclaredByCodePage = {
         {"GBK", "中文"}, {"1252", "\xC3\x96\xC3\x90\xC3\x8E\xC3\x84"},  // ÖÐÎÄ
     };
-    for (const auto& [fallback, undeclared] : undeclaredByCodePage) {
+    for (const auto& [fallback, undeclaredTitle] : undeclaredByCodePage) {
         SCOPED_TRACE(fallback);
+        const std::string& undeclared = undeclaredTitle;  // lambdas cannot capture a binding
         auto declaring = [&](std::string name, std::string declaration) {
             return PageCase{name, declaration + "\r\n" + gbkTitle, Entry({"中文"})};
         };
@@ -440,9 +441,14 @@ TEST(Page, ADeclaredEncodingThePlatformLacksFallsBackWithOneWarning) {
     ASSERT_EQ(warnings.size(), 1u) << result.err;
     platform::CodePage fallback;
     ASSERT_TRUE(platform::findCodePage("1252", fallback));
-    EXPECT_EQ(warnings[0], "folion: 警告: 本系统不支持网页声明的编码 GB18030，这类网页改按 " +
-                               fallback.name + " 读取：" + workspace.Shown("site/a.html"));
-    EXPECT_NE(result.out.find("不支持的网页编码 1 个"), std::string::npos) << result.out;
+    EXPECT_EQ(warnings[0],
+              WarningLine(Say("本系统不支持网页声明的编码 GB18030，这类网页改按 ",
+                              "This system lacks the encoding GB18030 that pages declare; such "
+                              "pages are read as ") +
+                          fallback.name + Say(" 读取：", ": ") + workspace.Shown("site/a.html")));
+    EXPECT_NE(result.out.find(Say("不支持的网页编码 1 个", "page encodings not available: 1")),
+              std::string::npos)
+        << result.out;
     ExpectEntries(workspace.Dictionary(), {Entry({"ÖÐ"}), Entry({"ÖÐ"})});
 }
 
