@@ -8,12 +8,14 @@ namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-// Missing links and colliding headwords can come by the thousand: only listed on request.
-bool IsListedOnlyWhenVerbose(ProblemKind kind) {
-    return kind == ProblemKind::MissingLink || kind == ProblemKind::HeadwordCollision;
-}
-
 }  // namespace
+
+// Links, renamed data files and colliding headwords can come by the thousand: only listed on
+// request.
+bool IsListedOnlyWhenVerbose(ProblemKind kind) {
+    return kind == ProblemKind::MissingLink || kind == ProblemKind::OutsideLink ||
+           kind == ProblemKind::DataFileRenamed || kind == ProblemKind::HeadwordCollision;
+}
 
 void PrintError(Console& console, const WideText& text) {
     console.Write(platform::Stream::Err, Say(texts::kErrorLine, {text}) + u"\n");
@@ -34,8 +36,9 @@ void ConsoleReporter::OnProgress(const ConversionProgress& progress) {
     if (now - m_lastProgress < kProgressInterval) return;
     m_lastProgress = now;
     WideText line =
-        Say(texts::kProgress, {DecimalText(progress.files), DecimalText(progress.pages),
-                               DecimalText(progress.filesCopied), DecimalText(progress.folders)});
+        Say(texts::kProgress, {DecimalText(progress.files), DecimalText(progress.totalFiles),
+                               DecimalText(progress.pages), DecimalText(progress.filesCopied),
+                               DecimalText(progress.folders)});
     // Chinese characters take two columns: pad over what the last line showed.
     std::int32_t width = line.length() * 2;
     WideText padding;

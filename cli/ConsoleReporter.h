@@ -32,6 +32,9 @@ private:
     std::chrono::steady_clock::time_point m_lastProgress;
 };
 
+// Whether the kind is one that is listed only with -v.
+bool IsListedOnlyWhenVerbose(ProblemKind kind);
+
 // "folion: error: " + text (in the user's language), on a line of its own on standard error.
 void PrintError(Console& console, const WideText& text);
 void PrintWarning(Console& console, const WideText& text);

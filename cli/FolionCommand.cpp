@@ -86,8 +86,11 @@ void PrintSummary(Console& console, const RunResult& result, bool verbose) {
     WideText problems = DescribeProblemCounts(result.problems);
     if (!problems.isEmpty()) {
         summary.append(Say(texts::kProblems, {problems}).view());
-        bool unlisted = result.problems[std::size_t(ProblemKind::MissingLink)] > 0 ||
-                        result.problems[std::size_t(ProblemKind::HeadwordCollision)] > 0;
+        bool unlisted = false;
+        for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
+            unlisted = unlisted || (result.problems[kind] > 0 &&
+                                    IsListedOnlyWhenVerbose(static_cast<ProblemKind>(kind)));
+        }
         if (unlisted && !verbose) summary.append(Say(texts::kListedWithVerbose).view());
         summary.append(u"\n");
     }

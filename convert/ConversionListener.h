@@ -13,6 +13,7 @@ namespace folion {
 struct ConversionProgress {
     std::int64_t folders = 0;
     std::int64_t files = 0;
+    std::int64_t totalFiles = 0;  // known once the tree is listed, before the first file
     std::int64_t pages = 0;
     std::int64_t entries = 0;
     std::int64_t filesCopied = 0;
@@ -25,13 +26,15 @@ enum class ProblemKind {
     ListFailed,          // path: the folder; error
     SpecialFileSkipped,  // path: a FIFO, socket or device
     CycleSkipped,        // path: the folder link; other: the folder it leads back to
-    NameCollision,  // path: the later file; other: the earlier one it replaced in the data folder
-    MissingLink,    // path: the page; other: the link as written; detail: the page looked for
-    HeadwordCollision,  // path: the page; other: the earlier page; detail: the headword
+    DataFileRenamed,     // path: the file; detail: its name in the data folder, not its own
+    MissingLink,         // path: the page; other: the link as written; detail: the page looked for
+    OutsideLink,         // path: the page; other: the link as written; detail: the page, which the
+                         // walk does not list (outside the source tree, or in a skipped folder)
+    HeadwordCollision,   // path: the page; other: the earlier page; detail: the headword
     // path: the first page that declared it; other: the code page used; detail: the encoding
     EncodingUnavailable,
 };
-inline constexpr std::size_t kProblemKinds = 9;
+inline constexpr std::size_t kProblemKinds = 10;
 
 // Whether a problem means some input did not make it into the output.
 inline bool LosesInput(ProblemKind kind) {

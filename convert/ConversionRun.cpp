@@ -25,18 +25,15 @@ WideText JoinPath(const WideText& folder, const WideText& name) {
     return folder.endsWith(u"\\") ? folder + name : folder + u"\\" + name;
 }
 
-bool SameFile(const WideText& a, const WideText& b) {
-    platform::FileInfo infoA, infoB;
-    return platform::fileSystem().fileInfo(a.view(), infoA) == 0 &&
-           platform::fileSystem().fileInfo(b.view(), infoB) == 0 &&
-           infoA.identity == infoB.identity;
-}
-
 platform::FileIdentity IdentityOf(const WideText& path) {
     platform::FileInfo info;
     platform::fileSystem().fileInfo(path.view(), info);
     return info.identity;
 }
+
+// Data files are copied under a temporary name and then renamed over the old copy, so that a
+// copy that fails never leaves a cut-off file under the real name.
+constexpr char16_t kCopyName[] = u".folion-copy.tmp";
 
 }  // namespace
 
@@ -70,9 +67,11 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     m_progress = {};
     m_problems = {};
     m_titles.clear();
-    m_dataNames.clear();
     m_headwords.clear();
     m_lackedEncodings.clear();
+    m_tree.Clear();
+    m_dataNames.Clear();
+    m_walkedFolders.clear();
 
     RunResult result;
     if (typedPath.isEmpty()) {
@@ -95,7 +94,11 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
         result.outcome = RunOutcome::SourceNotAFolder;
         return result;
     }
-    m_walkPath = {{info.identity, source}};
+    m_source = source;
+    m_realSource.clear();
+    std::u16string real;
+    if (platform::realPath(source.view(), real) == 0) m_realSource = WideText(std::move(real));
+    m_walkedFolders.emplace(info.identity, source);
     result = Convert(source);
     result.progress = m_progress;
     result.problems = m_problems;
@@ -165,10 +168,32 @@ RunResult CConversionRun::Convert(const WideText& source) {
     return ConvertLocked(root, std::move(result));
 }
 
-// Walks the tree into a temporary file of this run's own, and puts that file in place of
-// "coverted.txt" only when the walk has completed and no stop was asked for: a run that fails or
-// is stopped keeps the last good output.
+// Lists the tree, converts the listed files into a temporary file of this run's own, and puts
+// that file in place of "coverted.txt" only when all are done and no stop was asked for: a run
+// that fails or is stopped keeps the last good output.
 RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) {
+    // The output tree is never walked, even when it lies inside the source tree or is the
+    // source itself.
+    m_outputFolders = {IdentityOf(root), IdentityOf(root + u"\\txt"), IdentityOf(root + u"\\data")};
+    try {
+        if (platform::OsError error = WalkFolder(result.sourceFolder)) {
+            // Without its listing there is no run: an empty output must not replace a good one.
+            result.outcome = RunOutcome::SourceNotListed;
+            result.errorPath = result.sourceFolder;
+            result.osError = error;
+            return result;
+        }
+        m_progress.totalFiles = static_cast<std::int64_t>(m_tree.Size());
+        GiveDataNames();
+    } catch (const RunStopped&) {
+        result.outcome = RunOutcome::Interrupted;
+        return result;
+    } catch (const std::bad_alloc&) {
+        result.outcome = RunOutcome::Failed;
+        result.outOfMemory = true;
+        return result;
+    }
+
     m_txtDir = root + u"\\txt\\";
     m_dataDir = result.dataFolder;
     for (const WideText& folder : {root + u"\\txt", root + u"\\data"}) {
@@ -188,12 +213,9 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
     }
     // A second Ctrl-C ends the process at once: even then the temporary file must go.
     platform::removeOnForcedExit(temporary.view());
-    // The output tree is never walked, even when it lies inside the source tree or is the
-    // source itself.
-    m_outputFolders = {IdentityOf(root), IdentityOf(root + u"\\txt"), IdentityOf(root + u"\\data")};
 
     try {
-        WalkFolder(result.sourceFolder);
+        ConvertListedFiles();
         m_output.Flush();
         m_output.Close();
         // A stop asked for during the last page still keeps the last good output.
@@ -249,30 +271,28 @@ bool CConversionRun::OpenTemporaryOutput(WideText& temporary) {
     return false;
 }
 
-void CConversionRun::WalkFolder(const WideText& folder) {
+platform::OsError CConversionRun::WalkFolder(const WideText& folder) {
+    CheckForStop();
     std::vector<platform::FolderEntry> entries;
-    if (platform::OsError error = platform::fileSystem().listFolder(folder.view(), entries))
-        Report({ProblemKind::ListFailed, folder, {}, {}, error});
+    platform::OsError error = platform::fileSystem().listFolder(folder.view(), entries);
     ++m_progress.folders;
+    std::int32_t listed = m_tree.AddFolder(folder);
     for (const platform::FolderEntry& entry : entries) {
-        CheckForStop();
-        WideText path = JoinPath(folder, WideText(entry.name));
-        if (entry.isDirectory) {
+        WideText name(entry.name);
+        if (!entry.isDirectory) {
+            m_tree.AddFile(listed, name, entry.kind);
+        } else if (!entry.name.starts_with(u'.')) {
             // "." and "..", and every folder whose name begins with a dot, are skipped.
-            if (!entry.name.starts_with(u'.')) WalkSubfolder(path);
-            continue;
+            WalkSubfolder(JoinPath(folder, name), entry.isLink);
         }
-        ++m_progress.files;
-        if (entry.kind == platform::FileKind::Special) {
-            Report({ProblemKind::SpecialFileSkipped, path});
-        } else {
-            ConvertFile(path);
-        }
-        m_listener.OnProgress(m_progress);
     }
+    return error;
 }
 
-void CConversionRun::WalkSubfolder(const WideText& folder) {
+// A folder of the source tree is walked where it lies, never through a link to it: its pages'
+// relative links resolve from their real place, and none gives two entries. Any other folder is
+// walked once per run, the first time it is met.
+void CConversionRun::WalkSubfolder(const WideText& folder, bool isLink) {
     platform::FileInfo info;
     if (platform::OsError error = platform::fileSystem().fileInfo(folder.view(), info)) {
         Report({ProblemKind::ListFailed, folder, {}, {}, error});
@@ -281,41 +301,84 @@ void CConversionRun::WalkSubfolder(const WideText& folder) {
     for (const platform::FileIdentity& output : m_outputFolders) {
         if (info.identity == output) return;
     }
-    for (const WalkStep& step : m_walkPath) {
-        if (step.identity == info.identity) {
-            Report({ProblemKind::CycleSkipped, folder, step.folder});
-            return;
-        }
+    if (isLink && LiesInSource(folder)) return;
+    auto [walked, isNew] = m_walkedFolders.try_emplace(info.identity, folder);
+    if (!isNew) {
+        Report({ProblemKind::CycleSkipped, folder, walked->second});
+        return;
     }
-    m_walkPath.push_back({info.identity, folder});
-    WalkFolder(folder);
-    m_walkPath.pop_back();
+    if (platform::OsError error = WalkFolder(folder))
+        Report({ProblemKind::ListFailed, folder, {}, {}, error});
+}
+
+// Whether the folder, with every link resolved, lies in the source tree.
+bool CConversionRun::LiesInSource(const WideText& folder) const {
+    std::u16string real;
+    if (m_realSource.isEmpty() || platform::realPath(folder.view(), real) != 0) return false;
+    std::u16string_view source = m_realSource.view();
+    if (!std::u16string_view(real).starts_with(source)) return false;
+    return real.size() == source.size() || source.ends_with(u'\\') || real[source.size()] == u'\\';
+}
+
+// Before anything is converted, every regular file that is not a page gets its name in the
+// data folder, in walk order, so that a page can point at a file listed after it.
+void CConversionRun::GiveDataNames() {
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        SourceTree::File& file = m_tree[i];
+        if (file.isPage || file.kind == platform::FileKind::Special) continue;
+        DataNames::Assigned assigned = m_dataNames.Assign(m_tree.PathOf(file), file.name);
+        file.dataName = assigned.name;
+        file.sharesCopy = assigned.isShared;
+        if (assigned.isRenamed)
+            Report(
+                {ProblemKind::DataFileRenamed, m_tree.PathOf(file), {}, NameText(assigned.name)});
+    }
+    m_copyName = m_dataNames.Unheld(kCopyName);
+}
+
+void CConversionRun::ConvertListedFiles() {
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        CheckForStop();
+        const SourceTree::File& file = m_tree[i];
+        WideText path = m_tree.PathOf(file);
+        ++m_progress.files;
+        if (file.kind == platform::FileKind::Special) {
+            Report({ProblemKind::SpecialFileSkipped, path});
+        } else {
+            ConvertFile(path);
+        }
+        m_listener.OnProgress(m_progress);
+    }
 }
 
 void CConversionRun::ConvertFile(const WideText& path) {
     if (NamesPage(path)) {
+        m_currentPage = path;
         ConvertPage(path);
     } else {
         CopyToData(path);
     }
 }
 
-// The data folder is flat: a file lands under its bare name, and a later file of the same name
-// replaces an earlier one. Names that differ only in letter case collide too, in the
-// dictionary's resource store if not on this disk, so both are reported.
+// The data folder is flat: a file lands under its data name. A file that shares an earlier
+// file's copy is not copied again.
 void CConversionRun::CopyToData(const WideText& path) {
-    WideText name = path.midOf(path.lastIndexOf(u'\\') + 1);
-    if (platform::OsError error =
-            platform::fileSystem().copyFile(path.view(), (m_dataDir + name).view())) {
+    const SourceTree::File* file = m_tree.Find(path);
+    if (file == nullptr || file->dataName.isEmpty() || file->sharesCopy) return;
+    WideText copy = m_dataDir + m_copyName;
+    platform::OsError error = platform::fileSystem().copyFile(path.view(), copy.view());
+    if (error == 0)
+        error = platform::fileSystem().renameFile(copy.view(), (m_dataDir + file->dataName).view());
+    if (error != 0) {
+        platform::fileSystem().removeFile(copy.view());
         Report({ProblemKind::CopyFailed, path, {}, {}, error});
         return;
     }
     ++m_progress.filesCopied;
-    auto [earlier, isNew] = m_dataNames.try_emplace(loweredAscii(name), path);
-    if (isNew) return;
-    if (!SameFile(earlier->second, path))
-        Report({ProblemKind::NameCollision, path, earlier->second});
-    earlier->second = path;
+}
+
+WideText CConversionRun::NameText(const WideText& name) const {
+    return WideText(platform::nameAsText(name.view(), m_options.pageCodePage));
 }
 
 void CConversionRun::Report(Problem problem) {

@@ -1,9 +1,10 @@
 // One conversion run: from a typed source folder path to the dictionary source text
 // (mdxData\txt\coverted.txt) and the flat data folder (mdxData\data\) beside the source folder.
 //
-// The run walks the tree depth-first, turns every page into one entry and copies every other
-// file into the data folder. It prints and shows nothing: progress and problems go to the
-// listener, and the outcome comes back from Run.
+// The run lists the tree depth-first, gives every file that is not a page its name in the data
+// folder, then turns every page into one entry and copies every other file into the data folder. It
+// prints and shows nothing: progress and problems go to the listener, and the outcome comes back
+// from Run.
 #pragma once
 
 #include <optional>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "convert/ConversionListener.h"
+#include "convert/DataNames.h"
 #include "convert/PageEncoding.h"
+#include "convert/SourceTree.h"
 #include "platform/platform.h"
 #include "text/StdioFileEx.h"
 #include "text/WideText.h"
@@ -35,6 +38,7 @@ enum class RunOutcome {
     SourceMissing,           // no such folder; nothing created
     SourceNotAFolder,        // a file, or something else that is not a folder; nothing created
     SourceUnreachable,       // there, but cannot be looked at (osError says why); nothing created
+    SourceNotListed,         // cannot be listed (errorPath, osError); the last good output is kept
     OutputFolderNotCreated,  // an output folder could not be created (errorPath, osError)
     OutputBusy,              // another run holds the output folder; nothing touched
     OutputNotCreated,        // the dictionary source text could not be created
@@ -49,7 +53,7 @@ struct RunResult {
     WideText sourceFolder;  // the typed path, prepared
     WideText outputFile;    // ...\mdxData\txt\coverted.txt
     WideText dataFolder;    // ...\mdxData\data\  (ends with a backslash)
-    // What went wrong, for SourceUnreachable, OutputFolderNotCreated, OutputBusy,
+    // What went wrong, for SourceUnreachable, SourceNotListed, OutputFolderNotCreated, OutputBusy,
     // OutputNotCreated and Failed.
     WideText errorPath;
     platform::OsError osError = 0;
@@ -70,9 +74,12 @@ public:
 
     RunResult Run(const WideText& typedPath);
 
-    void WalkFolder(const WideText& folder);
+    // Lists the folder and, depth-first, the folders below it into the run's list of files;
+    // the error is the folder's own listing's.
+    platform::OsError WalkFolder(const WideText& folder);
     void ConvertFile(const WideText& path);
     void RewriteLinks(const WideText& pagePath, const WideText& line, std::int32_t hrefIndex);
+    // Rewrites the sources of a line of the page that ConvertFile is converting.
     void RewriteSources(const WideText& line, std::int32_t srcIndex);
     // The first headword of the entry of the page at `path`; "None" when it cannot be opened.
     WideText LookupTitle(const WideText& path);
@@ -81,7 +88,10 @@ private:
     RunResult Convert(const WideText& source);
     RunResult ConvertLocked(const WideText& root, RunResult result);
     bool OpenTemporaryOutput(WideText& temporary);
-    void WalkSubfolder(const WideText& folder);
+    void WalkSubfolder(const WideText& folder, bool isLink);
+    bool LiesInSource(const WideText& folder) const;
+    void GiveDataNames();
+    void ConvertListedFiles();
     void CopyToData(const WideText& path);
     struct PageState;
     void ConvertPage(const WideText& path);
@@ -95,6 +105,12 @@ private:
     void WriteEntryLine(WideText& line);
     WideText RewriteLinkValue(const WideText& pageFolder, const WideText& pagePath,
                               const WideText& value);
+    WideText RewriteFolderLink(const WideText& pageFolder, const WideText& pagePath,
+                               const WideText& value);
+    WideText RewriteSourceValue(const WideText& pageFolder, const WideText& value);
+    std::vector<WideText> PlacesNamed(const WideText& pageFolder, const WideText& path) const;
+    void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target);
+    WideText NameText(const WideText& name) const;
     const WideText* FindTitle(const WideText& path);
     void WriteLine(const WideText& text);
     void WriteHeadword(const WideText& headword, const WideText& pagePath);
@@ -111,14 +127,15 @@ private:
     CStdioFileEx m_output;
 
     std::vector<platform::FileIdentity> m_outputFolders;
-    // The folders from the source down to the one being walked.
-    struct WalkStep {
-        platform::FileIdentity identity;
-        WideText folder;
-    };
-    std::vector<WalkStep> m_walkPath;
+    WideText m_source;
+    WideText m_realSource;  // with every link resolved, to tell where a folder link leads
+    // Every folder walked in this run, by identity: none is walked twice.
+    std::unordered_map<platform::FileIdentity, WideText, FileIdentityHash> m_walkedFolders;
+    SourceTree m_tree;
+    DataNames m_dataNames;
+    WideText m_copyName;     // the temporary name of a copy in the data folder
+    WideText m_currentPage;  // the page being converted
     std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_titles;  // by page path
-    std::unordered_map<WideText, WideText, WideTextHash> m_dataNames;  // lowered name -> file
     std::unordered_map<WideText, WideText, WideTextHash> m_headwords;  // headword -> page
     ConversionProgress m_progress;
     ProblemCounts m_problems{};

@@ -104,10 +104,12 @@ WideText DescribeProblem(const Problem& problem) {
             return Say(texts::kSpecialFileSkipped, {path});
         case ProblemKind::CycleSkipped:
             return Say(texts::kCycleSkipped, {path, other});
-        case ProblemKind::NameCollision:
-            return Say(texts::kNameCollision, {path, other});
+        case ProblemKind::DataFileRenamed:
+            return Say(texts::kDataFileRenamed, {path, problem.detail});
         case ProblemKind::MissingLink:
             return Say(texts::kMissingLink, {path, problem.other, ShownPath(problem.detail)});
+        case ProblemKind::OutsideLink:
+            return Say(texts::kOutsideLink, {path, problem.other, ShownPath(problem.detail)});
         case ProblemKind::HeadwordCollision:
             return Say(texts::kHeadwordCollision, {problem.detail, path, other});
         case ProblemKind::EncodingUnavailable:
@@ -128,10 +130,12 @@ WideText DescribeProblemKind(ProblemKind kind) {
             return Say(texts::kSpecialFileKind);
         case ProblemKind::CycleSkipped:
             return Say(texts::kCycleKind);
-        case ProblemKind::NameCollision:
-            return Say(texts::kNameCollisionKind);
+        case ProblemKind::DataFileRenamed:
+            return Say(texts::kDataFileRenamedKind);
         case ProblemKind::MissingLink:
             return Say(texts::kMissingLinkKind);
+        case ProblemKind::OutsideLink:
+            return Say(texts::kOutsideLinkKind);
         case ProblemKind::HeadwordCollision:
             return Say(texts::kHeadwordCollisionKind);
         case ProblemKind::EncodingUnavailable:
@@ -191,6 +195,9 @@ WideText DescribeFailure(const RunResult& result, const WideText& typedPath) {
             return Say(texts::kSourceNotAFolder, {typedPath});
         case RunOutcome::SourceUnreachable:
             return Say(texts::kSourceUnreachable, {typedPath, DescribeOsError(result.osError)});
+        case RunOutcome::SourceNotListed:
+            return Say(texts::kSourceNotListed,
+                       {ShownPath(result.errorPath), DescribeOsError(result.osError)});
         case RunOutcome::OutputFolderNotCreated:
             return WithCause(texts::kCannotCreateOutputFolder, result.errorPath, result.osError);
         case RunOutcome::OutputBusy:

@@ -40,6 +40,9 @@ inline constexpr Text kEnterSourcePath{u"请输入源文件夹的路径。",
 inline constexpr Text kSourceNotFound{u"找不到源文件夹：{0}", u"Source folder not found: {0}"};
 inline constexpr Text kSourceNotAFolder{u"源路径不是文件夹：{0}",
                                         u"The source is not a folder: {0}"};
+inline constexpr Text kSourceNotListed{
+    u"无法列出源文件夹：{0}（{1}）。原有的 coverted.txt 保持不变。",
+    u"Cannot list the source folder {0} ({1}). The earlier coverted.txt is kept as it was."};
 inline constexpr Text kSourceUnreachable{u"无法访问源文件夹：{0}（{1}）",
                                          u"Cannot reach the source folder: {0} ({1})"};
 inline constexpr Text kCannotCreateOutput{u"创建文件失败！", u"Could not create the file!"};
@@ -90,11 +93,13 @@ inline constexpr Text kSpecialFileSkipped{u"已跳过不是普通文件的项目
                                           u"Skipped what is not a regular file: {0}"};
 inline constexpr Text kCycleSkipped{u"已跳过循环的文件夹链接：{0}（指回 {1}）",
                                     u"Skipped a folder link that loops: {0} (back to {1})"};
-inline constexpr Text kNameCollision{
-    u"数据文件夹中文件名相同（不分大小写）：{0} 取代了 {1}",
-    u"Same name in the data folder (ignoring case): {0} replaced {1}"};
+inline constexpr Text kDataFileRenamed{
+    u"数据文件夹中已有同名的不同文件，改名为 \"{1}\"：{0}",
+    u"Renamed \"{1}\" in the data folder, which holds another file of its name: {0}"};
 inline constexpr Text kMissingLink{u"链接的网页不存在：{0} 中的 \"{1}\"（{2}）",
                                    u"Linked page missing: \"{1}\" in {0} ({2})"};
+inline constexpr Text kOutsideLink{u"链接的网页不在词典中：{0} 中的 \"{1}\"（{2}）",
+                                   u"Linked page outside the dictionary: \"{1}\" in {0} ({2})"};
 inline constexpr Text kHeadwordCollision{u"词头重复：\"{0}\"：{1} 与 {2}",
                                          u"Repeated headword \"{0}\": {1} and {2}"};
 inline constexpr Text kEncodingUnavailable{
@@ -107,8 +112,10 @@ inline constexpr Text kReadFailedKind{u"无法读取的网页", u"pages not read
 inline constexpr Text kListFailedKind{u"无法列出的文件夹", u"folders not listed"};
 inline constexpr Text kSpecialFileKind{u"跳过的特殊文件", u"special files skipped"};
 inline constexpr Text kCycleKind{u"跳过的循环链接", u"folder link loops skipped"};
-inline constexpr Text kNameCollisionKind{u"数据文件名冲突", u"data file name collisions"};
+inline constexpr Text kDataFileRenamedKind{u"改名的数据文件", u"data files renamed"};
 inline constexpr Text kMissingLinkKind{u"指向不存在网页的链接", u"links to missing pages"};
+inline constexpr Text kOutsideLinkKind{u"指向词典之外网页的链接",
+                                       u"links to pages outside the dictionary"};
 inline constexpr Text kHeadwordCollisionKind{u"重复的词头", u"repeated headwords"};
 inline constexpr Text kEncodingUnavailableKind{u"不支持的网页编码",
                                                u"page encodings not available"};
@@ -127,8 +134,8 @@ inline constexpr Text kDataFolder{u"资源文件夹：{0}", u"Data folder: {0}"}
 // The command line.
 inline constexpr Text kErrorLine{u"folion: 错误: {0}", u"folion: error: {0}"};
 inline constexpr Text kWarningLine{u"folion: 警告: {0}", u"folion: warning: {0}"};
-inline constexpr Text kProgress{u"已处理文件 {0} 个（网页 {1} 个，复制 {2} 个），文件夹 {3} 个",
-                                u"{0} files handled ({1} pages, {2} copied), {3} folders"};
+inline constexpr Text kProgress{u"已处理文件 {0}/{1} 个（网页 {2} 个，复制 {3} 个），文件夹 {4} 个",
+                                u"{0}/{1} files handled ({2} pages, {3} copied), {4} folders"};
 inline constexpr Text kExtraArgument{u"多余的参数：{0}", u"Extra argument: {0}"};
 inline constexpr Text kEncodingNameMissing{u"--encoding 后面缺少编码名称",
                                            u"--encoding needs the name of an encoding"};

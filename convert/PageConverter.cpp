@@ -95,7 +95,8 @@ void CConversionRun::KeepStyleLine(PageState& page, const WideText& line) {
 // gets one before anything else of its entry.
 void CConversionRun::StartBody(PageState& page) {
     page.inBody = true;
-    if (!page.hasHeadword) WriteHeadword(FallbackHeadword(page.path), page.path);
+    if (!page.hasHeadword)
+        WriteHeadword(FallbackHeadword(page.path, m_options.pageCodePage), page.path);
     page.hasHeadword = true;
     for (WideText& style : page.styleLines)
         WriteEntryLine(style);

@@ -125,7 +125,8 @@ HeadLine ReadHeadLine(PageReader& reader, const WideText& line) {
     return head;
 }
 
-WideText FirstHeadword(PageReader& reader, const WideText& pagePath) {
+WideText FirstHeadword(PageReader& reader, const WideText& pagePath,
+                       const platform::CodePage& nameCodePage) {
     WideText line;
     while (reader.NextLine(line)) {
         if (line.isEmpty()) continue;
@@ -133,11 +134,12 @@ WideText FirstHeadword(PageReader& reader, const WideText& pagePath) {
         if (!head.title.isEmpty()) return head.title;
         if (head.bodyStarts) break;
     }
-    return FallbackHeadword(pagePath);
+    return FallbackHeadword(pagePath, nameCodePage);
 }
 
-WideText FallbackHeadword(const WideText& pagePath) {
-    WideText name = pagePath.midOf(pagePath.lastIndexOf(u'\\') + 1);
+WideText FallbackHeadword(const WideText& pagePath, const platform::CodePage& nameCodePage) {
+    WideText name(
+        platform::nameAsText(pagePath.midOf(pagePath.lastIndexOf(u'\\') + 1).view(), nameCodePage));
     std::int32_t dot = name.lastIndexOf(u'.');
     return AsHeadword(dot > 0 ? name.leftOf(dot) : name);
 }

@@ -26,10 +26,12 @@ HeadLine ReadHeadLine(PageReader& reader, const WideText& line);
 
 // The first headword of the page's entry: its first non-empty title before the body starts,
 // else its file name. Reads no further than it must.
-WideText FirstHeadword(PageReader& reader, const WideText& pagePath);
+WideText FirstHeadword(PageReader& reader, const WideText& pagePath,
+                       const platform::CodePage& nameCodePage);
 
-// The headword of a page that has no title: its file name without the last extension.
-WideText FallbackHeadword(const WideText& pagePath);
+// The headword of a page that has no title: its file name without the last extension, as text
+// (a name that is not UTF-8 is read in `nameCodePage`, platform::nameAsText says how).
+WideText FallbackHeadword(const WideText& pagePath, const platform::CodePage& nameCodePage);
 
 // The style sheets of a head, for an entry that keeps them: which head lines come along.
 class HeadStyles {

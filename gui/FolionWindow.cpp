@@ -60,6 +60,7 @@ QStyle::StandardPixmap OutcomeIcon(const RunResult& result) {
         case RunOutcome::SourceUnreachable:
         case RunOutcome::OutputFolderNotCreated:
         case RunOutcome::OutputNotCreated:
+        case RunOutcome::SourceNotListed:
         case RunOutcome::Failed:
             break;
     }

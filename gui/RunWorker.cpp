@@ -13,7 +13,7 @@ namespace {
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 // The files of the whole tree, 0 while the run has not counted them.
-qint64 TotalFiles(const folion::ConversionProgress&) { return 0; }
+qint64 TotalFiles(const folion::ConversionProgress& progress) { return progress.totalFiles; }
 
 }  // namespace
 

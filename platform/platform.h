@@ -58,12 +58,16 @@ struct FolderEntry {
     std::u16string name;
     bool isDirectory = false;  // a link to a folder has it too
     FileKind kind = FileKind::Regular;
+    bool isLink = false;  // a symbolic link or a junction, whatever it leads to
 };
 
 // Replaces `entries` with the folder's entries other than "." and "..". POSIX lists in a fixed
 // order (names compared as UTF-16 units with a-z taken as A-Z, ties by the exact names) so that a
 // tree gives the same output on every machine; Windows lists in the file system's own order.
 OsError listFolder(std::u16string_view folder, std::vector<FolderEntry>& entries);
+
+// The path with every link along it resolved: where the file or folder really lies.
+OsError realPath(std::u16string_view path, std::u16string& real);
 
 OsError createFolder(std::u16string_view path);
 // Copies the bytes of `from` to `to`, replacing an existing file.
@@ -129,6 +133,12 @@ void encode(const CodePage& codePage, std::u16string_view text, std::string& out
 std::u16string fullPath(std::u16string_view typed);
 // A path in the form the user's shell shows it (slashes on POSIX).
 std::u16string displayPath(std::u16string_view path);
+
+// A file name as text, for where it is written into the output (a headword, a name in a page).
+// On POSIX a name that is not UTF-8 is read in `fallback` when that decodes it wholly, else each
+// byte that is not UTF-8 becomes U+FFFD; a "\" inside a name stays U+F05C. On Windows only an
+// unpaired surrogate changes, to U+FFFD. The text never holds an unpaired surrogate.
+std::u16string nameAsText(std::u16string_view name, const CodePage& fallback);
 
 // ---- Being stopped -----------------------------------------------------------------------------
 

@@ -4,6 +4,10 @@
 // bytes. File names that are not valid UTF-8 survive the trip: each byte that cannot be decoded
 // becomes one unit U+DC80..U+DCFF, which turns back into the same byte on the way down, so every
 // file the listing shows can be opened again.
+//
+// A "\" inside a POSIX file name is no folder separator: it is U+F05C inside the program (the
+// convention Cygwin and WSL use for characters a Windows path cannot hold) and "\" again at the
+// call.
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -17,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -29,6 +34,11 @@ namespace platform {
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char16_t kBackslashInName = 0xF05C;
+
+bool isEscapedByte(char16_t unit) {
+    return unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF;
+}
 
 std::string toFileSystemPath(std::u16string_view path) {
     std::string bytes;
@@ -37,7 +47,9 @@ std::string toFileSystemPath(std::u16string_view path) {
         char16_t unit = path[i];
         if (unit == u'\\') {
             bytes += '/';
-        } else if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
+        } else if (unit == kBackslashInName) {
+            bytes += '\\';
+        } else if (isEscapedByte(unit)) {
             bytes += static_cast<char>(unit - kEscapeBase);
         } else {
             unicode::appendUtf8(path, i, bytes);
@@ -46,11 +58,38 @@ std::string toFileSystemPath(std::u16string_view path) {
     return bytes;
 }
 
-std::u16string fromFileSystemName(std::string_view bytes) {
-    std::u16string name;
-    unicode::decodeUtf8(bytes, name, [](unsigned char byte, std::u16string& out) {
+// The bytes as UTF-16, each byte that is not UTF-8 escaped.
+std::u16string fromFileSystemBytes(std::string_view bytes) {
+    std::u16string text;
+    unicode::decodeUtf8(bytes, text, [](unsigned char byte, std::u16string& out) {
         out += static_cast<char16_t>(kEscapeBase + byte);
     });
+    return text;
+}
+
+// Keeps a U+F05C that the bytes hold themselves as its three escaped bytes: inside the program
+// U+F05C stands for a "\\" of a name, and the bytes must come back unchanged.
+std::u16string keepingNameMarker(std::u16string text) {
+    if (text.find(kBackslashInName) == std::u16string::npos) return text;
+    std::string encoded;
+    std::size_t i = 0;
+    unicode::appendUtf8(std::u16string_view(&kBackslashInName, 1), i, encoded);
+    std::u16string kept;
+    for (char16_t unit : text) {
+        if (unit != kBackslashInName) {
+            kept += unit;
+            continue;
+        }
+        for (char byte : encoded)
+            kept += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(byte));
+    }
+    return kept;
+}
+
+// A name, or a path with "/" separators, from the file system: a "\\" in it becomes U+F05C.
+std::u16string fromFileSystemName(std::string_view bytes) {
+    std::u16string name = keepingNameMarker(fromFileSystemBytes(bytes));
+    std::replace(name.begin(), name.end(), u'\\', kBackslashInName);
     return name;
 }
 
@@ -148,8 +187,12 @@ OsError listFolder(std::u16string_view folder, std::vector<FolderEntry>& entries
             listed.kind = FileKind::Regular;
         } else if (entry->d_type == DT_DIR) {
             listed.kind = FileKind::Folder;
-        } else if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0) {
-            listed.kind = kindOf(st.st_mode);
+        } else {
+            listed.isLink = entry->d_type == DT_LNK ||
+                            (entry->d_type == DT_UNKNOWN &&
+                             fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISLNK(st.st_mode));
+            if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0) listed.kind = kindOf(st.st_mode);
         }
         listed.isDirectory = listed.kind == FileKind::Folder;
         entries.push_back(std::move(listed));
@@ -157,6 +200,15 @@ OsError listFolder(std::u16string_view folder, std::vector<FolderEntry>& entries
     closedir(dir);
     std::sort(entries.begin(), entries.end(), listsBefore);
     return error;
+}
+
+OsError realPath(std::u16string_view path, std::u16string& real) {
+    char* resolved = realpath(toFileSystemPath(path).c_str(), nullptr);
+    if (resolved == nullptr) return lastError();
+    real = fromFileSystemName(resolved);
+    std::free(resolved);
+    std::replace(real.begin(), real.end(), u'/', u'\\');
+    return 0;
 }
 
 OsError createFolder(std::u16string_view path) {
@@ -532,6 +584,7 @@ std::u16string fullPath(std::u16string_view typed) {
 std::u16string displayPath(std::u16string_view path) {
     std::u16string shown(path);
     std::replace(shown.begin(), shown.end(), u'\\', u'/');
+    std::replace(shown.begin(), shown.end(), kBackslashInName, u'\\');
     return shown;
 }
 
@@ -581,12 +634,73 @@ void removeOnForcedExit(std::u16string_view path) {
     g_removeOnExit.store(paths.back().c_str());
 }
 
+namespace {
+
+// Decodes the bytes only when every one of them belongs to a character of the code page.
+bool decodeWholly(const CodePage& codePage, std::string_view bytes, std::u16string& out) {
+    out.clear();
+    if (codePage.name == "UTF-8") {
+        bool whole = true;
+        unicode::decodeUtf8(bytes, out,
+                            [&whole](unsigned char, std::u16string&) { whole = false; });
+        return whole;
+    }
+    iconv_t cd = converter("UTF-16LE", codePage.name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::u16string units(bytes.size() + 1, u'\0');
+    char* outBytes = reinterpret_cast<char*>(units.data());
+    std::size_t outLeft = units.size() * 2;
+    if (iconv(cd, &in, &inLeft, &outBytes, &outLeft) == static_cast<std::size_t>(-1)) return false;
+    units.resize(units.size() - outLeft / 2);
+    // A character made of a high and a low surrogate is whole; a lone one never is.
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (unicode::isHighSurrogate(units[i]) && i + 1 < units.size() &&
+            unicode::isLowSurrogate(units[i + 1])) {
+            ++i;
+        } else if (unicode::isHighSurrogate(units[i]) || unicode::isLowSurrogate(units[i])) {
+            return false;
+        }
+    }
+    out.swap(units);
+    return true;
+}
+
+}  // namespace
+
+std::u16string nameAsText(std::u16string_view name, const CodePage& fallback) {
+    // The escaped bytes are the units U+DC80..U+DCFF that are not the second half of a pair.
+    std::vector<std::size_t> escaped;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (unicode::isHighSurrogate(name[i]) && i + 1 < name.size() &&
+            unicode::isLowSurrogate(name[i + 1])) {
+            ++i;
+        } else if (isEscapedByte(name[i])) {
+            escaped.push_back(i);
+        }
+    }
+    if (escaped.empty()) return std::u16string(name);
+    std::u16string text;
+    if (decodeWholly(fallback, toFileSystemPath(name), text)) {
+        // The name's own "\\" is no separator, in the text as in the program.
+        std::replace(text.begin(), text.end(), u'\\', kBackslashInName);
+        return text;
+    }
+    text = name;
+    for (std::size_t i : escaped)
+        text[i] = unicode::kReplacement;
+    return text;
+}
+
 // ---- The console -------------------------------------------------------------------------------
 
 std::vector<std::u16string> commandLineArguments(int argc, char** argv) {
     std::vector<std::u16string> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.push_back(fromFileSystemName(argv[i]));
+        // A "\\" in a typed path separates folders, as on Windows.
+        arguments.push_back(keepingNameMarker(fromFileSystemBytes(argv[i])));
     return arguments;
 }
 

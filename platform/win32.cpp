@@ -155,6 +155,11 @@ FolderEntry entryOf(const WIN32_FIND_DATAW& found) {
     FolderEntry entry;
     entry.name = fromWide(found.cFileName);
     entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A symbolic link or a junction; other reparse points (deduplicated or cloud files) are
+    // files and folders of their own.
+    entry.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                   (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                    found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
     entry.kind = entry.isDirectory                                       ? FileKind::Folder
                  : (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::Special
                                                                          : FileKind::Regular;
@@ -192,6 +197,32 @@ OsError listFolder(std::u16string_view folder, std::vector<FolderEntry>& entries
     }
     FindClose(search);
     return error;
+}
+
+OsError realPath(std::u16string_view path, std::u16string& real) {
+    HANDLE handle = CreateFileW(osPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return lastError();
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+        length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length < buffer.size()) break;
+        buffer.resize(length + 1);
+    }
+    OsError error = length == 0 ? lastError() : 0;
+    CloseHandle(handle);
+    if (error != 0) return error;
+    buffer.resize(length);
+    // The answer carries the long-path prefix, which a typed path never has.
+    if (buffer.starts_with(L"\\\\?\\UNC\\")) {
+        buffer = L"\\" + buffer.substr(7);
+    } else if (buffer.starts_with(L"\\\\?\\")) {
+        buffer = buffer.substr(4);
+    }
+    real = fromWide(buffer);
+    return 0;
 }
 
 OsError createFolder(std::u16string_view path) {
@@ -650,6 +681,20 @@ void removeOnForcedExit(std::u16string_view path) {
     AcquireSRWLockExclusive(&g_removeLock);
     g_removeOnExit = path.empty() ? std::wstring() : osPath(path);
     ReleaseSRWLockExclusive(&g_removeLock);
+}
+
+// Names on Windows are UTF-16 already; NTFS still lets a name hold a lone surrogate.
+std::u16string nameAsText(std::u16string_view name, const CodePage&) {
+    std::u16string text(name);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (unicode::isHighSurrogate(text[i]) && i + 1 < text.size() &&
+            unicode::isLowSurrogate(text[i + 1])) {
+            ++i;
+        } else if (unicode::isHighSurrogate(text[i]) || unicode::isLowSurrogate(text[i])) {
+            text[i] = unicode::kReplacement;
+        }
+    }
+    return text;
 }
 
 // ---- The console -------------------------------------------------------------------------------

@@ -108,7 +108,8 @@ TEST(Command, AnInterruptedRunKeepsTheLastGoodOutput) {
     const std::string good = workspace.OutputBytes();
     workspace.WriteFile("site/e.html", "<title>E</title>");
 
-    for (int allowed : {0, 1, 3, 4}) {
+    // The first question comes while the one folder is listed, the others before each file.
+    for (int allowed : {0, 1, 2, 4, 5}) {
         SCOPED_TRACE(allowed);
         CapturingConsole console;
         console.interruptAfter = allowed;
@@ -125,7 +126,8 @@ TEST(Command, AnInterruptedRunKeepsTheLastGoodOutput) {
         EXPECT_TRUE(result.err.starts_with(ErrorLine(""))) << result.err;
         EXPECT_NE(result.err.find("coverted.txt"), std::string::npos) << result.err;
         EXPECT_EQ(workspace.OutputBytes(), good);
-        EXPECT_EQ(whileRunning.size(), 2u) << "a temporary file beside coverted.txt";
+        EXPECT_EQ(whileRunning.size(), allowed == 0 ? 1u : 2u)
+            << "a temporary file beside coverted.txt once the files are converted";
         EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"})
             << "the temporary file is removed";
     }

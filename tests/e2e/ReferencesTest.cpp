@@ -165,3 +165,107 @@ TEST(References, ALineWithLinksAndSourcesGetsBothRewritten) {
 
 }  // namespace
 }  // namespace folion::e2e
+
+namespace folion::e2e {
+namespace {
+
+// A saved Sphinx site: its pages name the site's root with "/" ("/license.html",
+// "/_images/logo.png"), and folders by their index page ("./", "/about/"). A path that begins
+// with "/" is tried from the page's folder, as written and then %-decoded, and then the same
+// from the source folder, the site's root; a folder link tries "index.html", then "index.htm",
+// at each place in turn.
+const Tree kSphinxSite = {
+    {"site/index.html", "<title>Home</title>\r\n"},
+    {"site/license.html", "<title>License</title>\r\n"},
+    {"site/my page.html", "<title>Mine</title>\r\n"},
+    {"site/about/index.htm", "<title>About</title>\r\n"},
+    {"site/x.png", "root x"},
+    {"site/_images/logo.png", "logo"},
+    {"site/_static/pygments.css", "css"},
+    {"site/.hidden/h.html", "<title>Hidden</title>\r\n"},
+    {"site/library/index.html", "<title>Library</title>\r\n"},
+    {"site/library/x.png", "library x"},
+    {"outside.html", "<title>Outside</title>\r\n"},
+    {"site/library/os.html",
+     "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
+     "<title>os &#8212; Miscellaneous operating system interfaces</title>\n"
+     "<link rel=\"stylesheet\" href=\"../_static/pygments.css\" type=\"text/css\" />\n"
+     "</head>\n<body>\n"
+     "<a href=\"/license.html\">License</a> <a href=\"../index.html\" title=\"Home\">Home</a>\n"
+     "<img src=\"/_images/logo.png\" alt=\"Logo\"/> <a href=\"/_static/pygments.css\">css</a>\n"
+     "<a href=\"./\">Library</a> <a href=\"/\">Top</a> <a href=\"/about/#team\">About</a>\n"
+     "<a href=\"..\">Up</a> <a href=\"../about/.\">About again</a> <a href=\"/none/\">none</a>\n"
+     "<a href=\"/my%20page.html\">mine</a> <a href=\"/bugs.html\">Bugs</a>\n"
+     "<img src=\"/x.png\"><img src=\"../x.png\"><img src=\"/_images/gone.png\">\n"
+     "<a href=\"../../outside.html#top\">out</a> <a href=\"../.hidden/h.html\">hidden</a>\n"
+     "</body>\n</html>\n"},
+};
+
+TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
+    Workspace workspace;
+    workspace.Write(kSphinxSite);
+
+    CommandResult result = workspace.Convert("site", {"-v"});
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4,
+                                  Problems({{"改名的数据文件", "data files renamed", 1},
+                                            {"指向不存在网页的链接", "links to missing pages", 1},
+                                            {"指向词典之外网页的链接",
+                                             "links to pages outside the dictionary", 2}})));
+#ifndef _WIN32
+    // Which x.png keeps its name depends on the order in which the file system lists.
+    std::string page = workspace.Shown("site/library/os.html");
+    EXPECT_EQ(
+        Sorted(SplitLines(result.err)),
+        Sorted({
+            WarningLine(Say("链接的网页不存在：" + page + " 中的 \"/bugs.html\"（" +
+                                workspace.Shown("site/library/bugs.html") + "）",
+                            "Linked page missing: \"/bugs.html\" in " + page + " (" +
+                                workspace.Shown("site/library/bugs.html") + ")")),
+            WarningLine(Say("链接的网页不在词典中：" + page + " 中的 \"../../outside.html#top\"（" +
+                                workspace.Shown("outside.html") + "）",
+                            "Linked page outside the dictionary: \"../../outside.html#top\" in " +
+                                page + " (" + workspace.Shown("outside.html") + ")")),
+            WarningLine(Say("链接的网页不在词典中：" + page + " 中的 \"../.hidden/h.html\"（" +
+                                workspace.Shown("site/.hidden/h.html") + "）",
+                            "Linked page outside the dictionary: \"../.hidden/h.html\" in " + page +
+                                " (" + workspace.Shown("site/.hidden/h.html") + ")")),
+            WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"x~2.png\"：" +
+                                workspace.Shown("site/x.png"),
+                            "Renamed \"x~2.png\" in the data folder, which holds another "
+                            "file of its name: " +
+                                workspace.Shown("site/x.png"))),
+        }));
+    std::vector<std::string> entries = SplitEntries(workspace.Dictionary());
+    auto os = std::find_if(entries.begin(), entries.end(),
+                           [](const std::string& e) { return e.starts_with("os — "); });
+    ASSERT_NE(os, entries.end());
+    EXPECT_EQ(*os,
+              Entry({
+                  "os — Miscellaneous operating system interfaces",
+                  "<a href=\"entry://License\">License</a> <a href=\"entry://Home\" "
+                  "title=\"Home\">Home</a>",
+                  "<img src=\"logo.png\" alt=\"Logo\"/> <a href=\"pygments.css\">css</a>",
+                  // "/" names the page's own folder first, as written.
+                  "<a href=\"entry://Library\">Library</a> <a href=\"entry://Library\">Top</a> "
+                  "<a href=\"entry://About#team\">About</a>",
+                  "<a href=\"entry://Home\">Up</a> <a href=\"entry://About\">About again</a> "
+                  "<a href=\"/none/\">none</a>",
+                  "<a href=\"entry://Mine\">mine</a> <a href=\"entry://None\">Bugs</a>",
+                  // The walk lists library/ before x.png: the later file is renamed.
+                  "<img src=\"x.png\"><img src=\"x~2.png\"><img src=\"gone.png\">",
+                  "<a href=\"entry://Outside#top\">out</a> <a "
+                  "href=\"entry://Hidden\">hidden</a>",
+              }));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
+                                         {"logo.png", "logo"},
+                                         {"pygments.css", "css"},
+                                         {"x.png", "library x"},
+                                         {"x~2.png", "root x"},
+                                     }));
+#endif
+}
+
+}  // namespace
+}  // namespace folion::e2e

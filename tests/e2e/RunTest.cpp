@@ -118,6 +118,9 @@ TEST(Run, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
     EXPECT_EQ(result.out, Summary(workspace, 2, 2, 2));
     ASSERT_FALSE(result.err.empty());
     EXPECT_EQ(result.err.front(), '\r');
+    // The tree is listed first, so the line shows the files done of all of them.
+    EXPECT_TRUE(result.err.starts_with(Say("\r已处理文件 1/4 个（", "\r1/4 files handled (")))
+        << result.err;
     EXPECT_EQ(result.err.back(), '\r') << "the line is blanked before the summary";
     EXPECT_EQ(result.err.find('\n'), std::string::npos);
 }

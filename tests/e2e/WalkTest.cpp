@@ -103,6 +103,63 @@ TEST(Walk, NamesThatAreNotUtf8AreKeptByteForByte) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "pic");
 }
 
+// Where a file name becomes text (a page's headword when it has no title), a name that is not
+// UTF-8 is read in the code page of pages that declare nothing, when that reads it whole, else
+// each byte that is not UTF-8 is U+FFFD: the output never holds a lone surrogate. The copy in
+// the data folder keeps the file's own name bytes.
+TEST(Walk, NamesThatAreNotUtf8BecomeTextInTheFallbackCodePage) {
+    struct Case {
+        const char* encoding;
+        std::string gbkName;   // B0 A1: "啊" in GBK, not UTF-8
+        std::string cafeName;  // E9 2E: "é." in windows-1252, neither GBK nor UTF-8
+    };
+    for (const Case& test : {
+             Case{"GBK", "啊", "caf\uFFFD"},
+             Case{"windows-1252", "°¡", "café"},
+             Case{"UTF-8", "\uFFFD\uFFFD", "caf\uFFFD"},
+         }) {
+        SCOPED_TRACE(test.encoding);
+        Workspace workspace;
+        workspace.Write({{"site/index.html", "<title>Index</title>"}});
+        const fs::path site = workspace.Native("site");
+        std::ofstream(site / "\xB0\xA1.html", std::ios::binary) << "<body>\n<p>a</p>\n";
+        std::ofstream(site / "caf\xE9.html", std::ios::binary) << "";
+        std::ofstream(site / "\xB0\xA1.png", std::ios::binary) << "pic";
+
+        CommandResult result = workspace.Convert("site", {"--encoding", test.encoding});
+
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(workspace.Dictionary(),
+                  Entry({test.cafeName}) + Entry({"Index"}) + Entry({test.gbkName, "<p>a</p>"}));
+        std::ifstream copied(workspace.Native("mdxData/data") / "\xB0\xA1.png", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "pic");
+    }
+}
+
+// A "\" inside a POSIX file name is a character of the name, not a folder separator: the file
+// is read and copied under its own name, and its text form is U+F05C.
+TEST(Walk, ABackslashInANameIsNoSeparator) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/x\\y.html", "<body>\n<p>backslash</p>\n"},
+        {"site/x/y.html", "<title>Wrong</title>\n"},
+        {"site/a\\b.png", "backslash"},
+        {"site/a/b.png", "wrong"},
+    });
+
+    CommandResult result = workspace.Convert("site");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 2));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"Wrong"}) + Entry({"x\uF05Cy", "<p>backslash</p>"}));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
+                                         {"a\\b.png", "backslash"},
+                                         {"b.png", "wrong"},
+                                     }));
+}
+
 // The walk reaches the parent of the source through a folder link: the output root there is
 // never entered, on the first run (just created) or on a later one (full of output).
 TEST(Walk, TheOutputRootIsNeverWalked) {
@@ -136,17 +193,44 @@ TEST(Walk, TheOutputRootIsNeverWalked) {
     }
 }
 
-// A folder link back to a folder on the current walk path is a cycle: skipped and reported.
-// A link to a folder elsewhere is walked, and a file reached twice that way is no collision.
-TEST(Walk, FolderLinkCyclesAreSkippedAndReported) {
+// A folder of the tree is walked where it lies and never through a link to it, so that its
+// pages give one entry each and their relative links resolve from their real place: links back
+// up the walk path, to the folder itself, or across the tree are not followed.
+TEST(Walk, FolderLinksIntoTheTreeAreNotFollowed) {
     Workspace workspace;
     workspace.Write({
-        {"site/a/p.html", "<title>P</title>"},
+        {"site/a/p.html", "<title>P</title>\r\n<body>\r\n<a href=\"../q.html\">q</a>\r\n"},
         {"site/a/pic.gif", "gif"},
+        {"site/q.html", "<title>Q</title>\r\n"},
+        {"site/deep/d.html", "<title>D</title>\r\n"},
     });
     fs::create_directory_symlink("..", workspace.Native("site/a/back"));
     fs::create_directory_symlink(".", workspace.Native("site/a/self"));
-    fs::create_directory_symlink("a", workspace.Native("site/b"));
+    fs::create_directory_symlink("../a", workspace.Native("site/deep/b"));
+    fs::create_directory_symlink(workspace.Native("site"), workspace.Native("site/deep/top"));
+
+    CommandResult result = workspace.Convert("site", {"-v"});
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Summary(workspace, 3, 3, 1));
+    EXPECT_EQ(workspace.Dictionary(),
+              Entry({"P", "<a href=\"entry://Q\">q</a>"}) + Entry({"D"}) + Entry({"Q"}));
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.gif", "gif"}}));
+}
+
+// A folder outside the tree is walked through a link to it, once per run: met again, through
+// another link or a link inside it, it is skipped and reported like a cycle.
+TEST(Walk, FoldersOutsideTheTreeAreWalkedOnce) {
+    Workspace workspace;
+    workspace.Write({
+        {"ext/e.html", "<title>E</title>\r\n"},
+        {"ext/pic.gif", "gif"},
+        {"site/s.html", "<title>S</title>\r\n"},
+    });
+    fs::create_directory_symlink(".", workspace.Native("ext/loop"));
+    fs::create_directory_symlink("../ext", workspace.Native("site/x"));
+    fs::create_directory_symlink(workspace.Native("ext"), workspace.Native("site/y"));
     auto cycle = [&](const char* link, const char* target) {
         return WarningLine(Say("已跳过循环的文件夹链接：" + workspace.Shown(link) + "（指回 " +
                                    workspace.Shown(target) + "）",
@@ -157,21 +241,13 @@ TEST(Walk, FolderLinkCyclesAreSkippedAndReported) {
     CommandResult result = workspace.Convert("site", {"-v"});
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(SplitLines(result.err),
-              (std::vector<std::string>{
-                  cycle("site/a/back", "site"),
-                  cycle("site/a/self", "site/a"),
-                  cycle("site/b/back", "site"),
-                  WarningLine(Say("词头重复：\"P\"：" + workspace.Shown("site/b/p.html") + " 与 " +
-                                      workspace.Shown("site/a/p.html"),
-                                  "Repeated headword \"P\": " + workspace.Shown("site/b/p.html") +
-                                      " and " + workspace.Shown("site/a/p.html"))),
-                  cycle("site/b/self", "site/b"),
-              }));
-    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 2,
-                                  Problems({{"跳过的循环链接", "folder link loops skipped", 4},
-                                            {"重复的词头", "repeated headwords", 1}})));
-    EXPECT_EQ(workspace.Dictionary(), Entry({"P"}) + Entry({"P"}));
+    EXPECT_EQ(SplitLines(result.err), (std::vector<std::string>{
+                                          cycle("site/x/loop", "site/x"),
+                                          cycle("site/y", "site/x"),
+                                      }));
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1,
+                                  Problems({{"跳过的循环链接", "folder link loops skipped", 2}})));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"S"}) + Entry({"E"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.gif", "gif"}}));
 }
 
@@ -288,9 +364,35 @@ TEST(Walk, InputThatCannotBeReadOrCopiedIsReportedWithExitStatusOne) {
     EXPECT_EQ(quiet.out, "");
 }
 
-// Taking rights away denies nothing to root, so this one needs an ordinary user.
+// Taking rights away denies nothing to root: a test that needs them denied runs as an ordinary
+// user for the length of a scope, with the workspace handed over to that user first.
+class OrdinaryUser {
+public:
+    explicit OrdinaryUser(const Workspace& workspace) {
+        if (geteuid() != 0) return;
+        constexpr uid_t kNobody = 65534;
+        std::error_code ignored;
+        lchown(workspace.Root().c_str(), kNobody, kNobody);
+        for (auto it = fs::recursive_directory_iterator(workspace.Root(), ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            lchown(it->path().c_str(), kNobody, kNobody);
+        }
+        m_switched = setegid(kNobody) == 0 && seteuid(kNobody) == 0;
+        EXPECT_TRUE(m_switched) << "cannot act as an ordinary user";
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+    ~OrdinaryUser() {
+        if (!m_switched) return;
+        EXPECT_EQ(seteuid(0), 0);
+        EXPECT_EQ(setegid(0), 0);
+    }
+
+private:
+    bool m_switched = false;
+};
+
 TEST(Walk, UnreadablePagesAndUnlistableFoldersAreReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads and lists whatever the rights say";
     Workspace workspace;
     workspace.Write({
         {"site/ok.html", "<title>OK</title>"},
@@ -300,58 +402,162 @@ TEST(Walk, UnreadablePagesAndUnlistableFoldersAreReported) {
     fs::permissions(workspace.Native("site/locked.html"), fs::perms::none);
     fs::permissions(workspace.Native("site/shut"), fs::perms::none);
 
+    CommandResult result;
+    {
+        OrdinaryUser user(workspace);
+        result = workspace.Convert("site");
+    }
+
+    EXPECT_EQ(result.status, 1);
+    // The tree is listed before any file is converted.
+    EXPECT_EQ(
+        SplitLines(result.err),
+        (std::vector<std::string>{
+            ErrorLine(
+                Say("无法列出文件夹：" + workspace.Shown("site/shut") + "（拒绝访问）",
+                    "Cannot list the folder " + workspace.Shown("site/shut") + " (access denied)")),
+            ErrorLine(Say("无法读取网页：" + workspace.Shown("site/locked.html") + "（拒绝访问）",
+                          "Cannot read the page " + workspace.Shown("site/locked.html") +
+                              " (access denied)")),
+        }));
+    EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
+}
+
+// Without the source's own listing there is nothing to convert: the run could not run, and an
+// empty dictionary must not replace the last good one.
+TEST(Walk, ASourceThatCannotBeListedKeepsTheLastGoodOutput) {
+    Workspace workspace;
+    workspace.Write({{"site/ok.html", "<title>OK</title>"}, {"site/ok.png", "png"}});
+    ASSERT_EQ(workspace.Convert("site").status, 0);
+    const std::string good = workspace.OutputBytes();
+    fs::permissions(workspace.Native("site"), fs::perms::none);
+
+    CommandResult result;
+    {
+        OrdinaryUser user(workspace);
+        result = workspace.Convert("site");
+    }
+
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              ErrorLine(Say("无法列出源文件夹：" + workspace.Shown("site") +
+                                "（拒绝访问）。原有的 coverted.txt 保持不变。",
+                            "Cannot list the source folder " + workspace.Shown("site") +
+                                " (access denied). The earlier coverted.txt is kept as it was.")) +
+                  "\n");
+    EXPECT_EQ(workspace.OutputBytes(), good);
+    EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"ok.png", "png"}}));
+}
+
+// A data file is copied under a temporary name and renamed over the old copy: a copy that fails
+// (here a read error: /proc/self/mem cannot be read at its start) leaves the last good copy.
+TEST(Walk, ACopyThatFailsKeepsTheLastGoodCopy) {
+    Workspace workspace;
+    workspace.Write({{"site/ok.html", "<title>OK</title>"}, {"site/pic.png", "good"}});
+    ASSERT_EQ(workspace.Convert("site").status, 0);
+    fs::remove(workspace.Native("site/pic.png"));
+    fs::create_symlink("/proc/self/mem", workspace.Native("site/pic.png"));
+
     CommandResult result = workspace.Convert("site");
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(
-        SplitLines(result.err),
-        (std::vector<std::string>{
-            ErrorLine(Say("无法读取网页：" + workspace.Shown("site/locked.html") + "（拒绝访问）",
-                          "Cannot read the page " + workspace.Shown("site/locked.html") +
-                              " (access denied)")),
-            ErrorLine(
-                Say("无法列出文件夹：" + workspace.Shown("site/shut") + "（拒绝访问）",
-                    "Cannot list the folder " + workspace.Shown("site/shut") + " (access denied)")),
-        }));
+        result.err,
+        ErrorLine(Say("无法复制文件：" + workspace.Shown("site/pic.png") + "（输入/输出错误）",
+                      "Cannot copy " + workspace.Shown("site/pic.png") + " (input/output error)")) +
+            "\n");
+    EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.png", "good"}}))
+        << "neither a cut-off copy nor a temporary file";
     EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
 }
 
 #endif  // _WIN32
 
-// The data folder is flat: a later file of the same name replaces an earlier one, and names equal
-// but for letter case collide in the dictionary's resource store; both are reported.
-TEST(Walk, DataFolderNameCollisionsAreReported) {
+// The data folder is flat, and different files never share a name there: a file whose name an
+// earlier, different file holds (letter case compared as Windows does) gets "stem~2.ext", and
+// the pages that point at it follow. A file with the same name and bytes shares the earlier
+// copy; the same bytes under another name keep their own.
+TEST(Walk, DataFilesWhoseNamesCollideAreRenamed) {
     Workspace workspace;
     workspace.Write({
         {"site/a/pic.png", "one"},
         {"site/a/x.css", "x1"},
+        {"site/a/README", "r1"},
+        {"site/a/.htaccess", "h1"},
+        {"site/a/é.png", "e1"},
+        {"site/a/ı.txt", "i1"},
+        {"site/a/z.png", "z"},
         {"site/b/PIC.png", "two"},
         {"site/b/x.css", "x2"},
         {"site/b/y.css", "y"},
+        {"site/b/readme", "r2"},
+        {"site/b/.htaccess", "h2"},
+        {"site/b/É.png", "e2"},
+        {"site/b/I.txt", "i2"},
+        {"site/c/pic.png", "three"},
+        {"site/c/x.css", "x1"},
+        {"site/c/y.css", "y"},
+        {"site/c/zz.png", "z"},
+        {"site/b/page.html",
+         "<title>Page</title>\r\n<body>\r\n"
+         "<img src=\"PIC.png\"><img src=\"../a/pic.png\"><img src=\"../c/pic.png\">\r\n"
+         "<link href=\"x.css\" rel=\"stylesheet\"><link href=\"../c/x.css\" rel=\"stylesheet\">\r\n"
+         "<img src=\"../c/zz.png\"><img src=\"%C3%89.png\"><img src=\"readme\">\r\n"},
     });
 
     CommandResult result = workspace.Convert("site");
+    CommandResult verbose = workspace.Convert("site", {"-v"});
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, Summary(workspace, 0, 0, 5,
-                                  Problems({{"数据文件名冲突", "data file name collisions", 2}})));
-#ifndef _WIN32
-    auto collision = [&](const char* later, const char* earlier) {
-        return WarningLine(
-            Say("数据文件夹中文件名相同（不分大小写）：" + workspace.Shown(later) + " 取代了 " +
-                    workspace.Shown(earlier),
-                "Same name in the data folder (ignoring case): " + workspace.Shown(later) +
-                    " replaced " + workspace.Shown(earlier)));
+    EXPECT_EQ(result.err, "");
+#ifdef _WIN32
+    // Which of two files keeps the name depends on the order in which the file system lists.
+    EXPECT_NE(result.out.find(Say("改名的数据文件", "data files renamed")), std::string::npos)
+        << result.out;
+#else
+    EXPECT_EQ(result.out, Summary(workspace, 1, 1, 16,
+                                  Problems({{"改名的数据文件", "data files renamed", 6}}, true)));
+    EXPECT_EQ(verbose.out, Summary(workspace, 1, 1, 16,
+                                   Problems({{"改名的数据文件", "data files renamed", 6}})));
+    auto renamed = [&](const char* file, const char* name) {
+        return WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"" + std::string(name) +
+                                   "\"：" + workspace.Shown(file),
+                               "Renamed \"" + std::string(name) +
+                                   "\" in the data folder, which holds another file of its name: " +
+                                   workspace.Shown(file)));
     };
-    EXPECT_EQ(SplitLines(result.err), (std::vector<std::string>{
-                                          collision("site/b/PIC.png", "site/a/pic.png"),
-                                          collision("site/b/x.css", "site/a/x.css"),
-                                      }));
+    EXPECT_EQ(SplitLines(verbose.err), (std::vector<std::string>{
+                                           renamed("site/b/.htaccess", ".htaccess~2"),
+                                           renamed("site/b/PIC.png", "PIC~2.png"),
+                                           renamed("site/b/readme", "readme~2"),
+                                           renamed("site/b/x.css", "x~2.css"),
+                                           renamed("site/b/É.png", "É~2.png"),
+                                           renamed("site/c/pic.png", "pic~3.png"),
+                                       }));
+    EXPECT_EQ(workspace.Dictionary(),
+              Entry({"Page", "<img src=\"PIC~2.png\"><img src=\"pic.png\"><img src=\"pic~3.png\">",
+                     "<link href=\"x~2.css\" rel=\"stylesheet\"><link href=\"x.css\" "
+                     "rel=\"stylesheet\">",
+                     "<img src=\"zz.png\"><img src=\"É~2.png\"><img src=\"readme~2\">"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
-                                         {"PIC.png", "two"},
+                                         {".htaccess", "h1"},
+                                         {".htaccess~2", "h2"},
+                                         {"I.txt", "i2"},
+                                         {"PIC~2.png", "two"},
+                                         {"README", "r1"},
                                          {"pic.png", "one"},
-                                         {"x.css", "x2"},
+                                         {"pic~3.png", "three"},
+                                         {"readme~2", "r2"},
+                                         {"x.css", "x1"},
+                                         {"x~2.css", "x2"},
                                          {"y.css", "y"},
+                                         {"z.png", "z"},
+                                         {"zz.png", "z"},
+                                         {"é.png", "e1"},
+                                         {"É~2.png", "e2"},
+                                         {"ı.txt", "i1"},
                                      }));
 #endif
 }

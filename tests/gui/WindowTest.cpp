@@ -209,7 +209,8 @@ private slots:
         QVERIFY(parts.progressBar->isVisible());
         QVERIFY(parts.stop->isEnabled());
         QVERIFY(!parts.outcome->isVisible());
-        QTRY_COMPARE(parts.progressLabel->text(), Text(u"已处理 1 个文件"));
+        // The run lists the tree first, so the total is known from the first file on.
+        QTRY_COMPARE(parts.progressLabel->text(), Text(u"已处理 1 / 3 个文件"));
         gate.Open();
         QVERIFY(WaitForRunEnd(window));
 

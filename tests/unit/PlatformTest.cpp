@@ -128,16 +128,31 @@ TEST(PlatformTest, ListsSpecialFilesAndLinksByWhatTheyLeadTo) {
     for (const FolderEntry& entry : entries)
         listed[entry.name] = {entry.isDirectory, entry.kind};
     EXPECT_EQ(listed, expected);
+    std::set<std::u16string> links;
+    for (const FolderEntry& entry : entries) {
+        if (entry.isLink) links.insert(entry.name);
+    }
+    EXPECT_EQ(links, (std::set<std::u16string>{u"to folder", u"to page", u"dangling"}));
 
     FileHandle file = kNoFile;
     EXPECT_EQ(classifyError(openFile(folder.pathOf(u"dangling"), OpenMode::Read, file)),
               ErrorKind::NotFound);
+
+    // Where a link really leads.
+    std::u16string real, expectedReal;
+    ASSERT_EQ(realPath(folder.pathOf(u"folder"), expectedReal), 0);
+    EXPECT_EQ(realPath(folder.pathOf(u"to folder"), real), 0);
+    EXPECT_EQ(real, expectedReal);
+    EXPECT_NE(realPath(folder.pathOf(u"dangling"), real), 0);
 }
 
 TEST(PlatformTest, NamesThatAreNotUtf8CanBeOpenedAsListed) {
     // Each file holds its own name's bytes, so that an opened file shows which name reached it.
-    const std::set<std::string> names = {"caf\xE9.htm", "bad\xFF\xFE", "\xC0\xAF", "\xED\xA0\x80",
-                                         "ok-\xE4\xB8\xAD"};
+    // A "\\" is a character of a POSIX name, and so is U+F05C, which stands for it inside the
+    // program.
+    const std::set<std::string> names = {"caf\xE9.htm",     "bad\xFF\xFE",     "\xC0\xAF",
+                                         "\xED\xA0\x80",    "ok-\xE4\xB8\xAD", "back\\slash",
+                                         "\xEF\x81\x9C.txt"};
     TempFolder folder;
     for (const std::string& name : names) {
         std::ofstream(folder.native() / fs::path(name), std::ios::binary) << name;
@@ -151,6 +166,9 @@ TEST(PlatformTest, NamesThatAreNotUtf8CanBeOpenedAsListed) {
     EXPECT_EQ(reached, names);
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
                             [](const FolderEntry& e) { return e.name == u"ok-\u4E2D"; }),
+              1);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const FolderEntry& e) { return e.name == u"back\uF05Cslash"; }),
               1);
 
     // The other verbs take the listed names too.
@@ -349,6 +367,40 @@ TEST(PlatformTest, Utf8DecoderTakesOnlyWellFormedSequences) {
         unicode::decodeUtf8(
             bytes, text, [](unsigned char, std::u16string& out) { out += unicode::kReplacement; });
         EXPECT_EQ(text, expected) << ::testing::PrintToString(std::string(bytes));
+    }
+}
+
+// A name as text never holds a lone surrogate: the escaped bytes of a name that is not UTF-8
+// are read in the fallback code page when it reads them all, else each becomes U+FFFD.
+TEST(PlatformTest, NamesAsText) {
+    struct Case {
+        std::u16string name;
+        const char* fallback;
+        std::u16string text;
+    };
+#ifdef _WIN32
+    const Case cases[] = {
+        {u"plain.png", "UTF-8", u"plain.png"},
+        {u"\U00010080.png", "936", u"\U00010080.png"},
+        {std::u16string{u'a', 0xDCB0, u'b', 0xD800}, "936", u"a\uFFFDb\uFFFD"},
+    };
+#else
+    const Case cases[] = {
+        {u"plain.png", "UTF-8", u"plain.png"},
+        {u"a\uF05Cb.png", "GBK", u"a\uF05Cb.png"},
+        // U+10080 is a pair whose second half looks like an escaped byte.
+        {u"\U00010080.png", "GBK", u"\U00010080.png"},
+        {u"\xDCB0\xDCA1.png", "GBK", u"\u554A.png"},
+        {u"\xDCB0\xDCA1.png", "UTF-8", u"\uFFFD\uFFFD.png"},
+        {u"\xDCB0\xDCA1.png", "windows-1252", u"\u00B0\u00A1.png"},
+        {u"caf\xDCE9.png", "GBK", u"caf\uFFFD.png"},
+        {u"a\uF05C\xDCB0\xDCA1", "GBK", u"a\uF05C\u554A"},
+        {u"\U00010080\xDCFF", "UTF-8", u"\U00010080\uFFFD"},
+    };
+#endif
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.fallback);
+        EXPECT_EQ(nameAsText(test.name, codePageNamed(test.fallback)), test.text);
     }
 }
 

@@ -1,0 +1,69 @@
+#include "convert/SourceTree.h"
+
+#include "convert/References.h"
+#include "platform/FileSystem.h"
+
+namespace folion {
+
+namespace {
+
+WideText JoinPath(const WideText& folder, const WideText& name) {
+    return folder.endsWith(u"\\") ? folder + name : folder + u"\\" + name;
+}
+
+}  // namespace
+
+void SourceTree::Clear() {
+    m_folders.clear();
+    m_folderIndex.clear();
+    m_files.clear();
+    m_byPath.clear();
+    m_byIdentity.reset();
+}
+
+std::int32_t SourceTree::AddFolder(const WideText& path) {
+    auto index = static_cast<std::int32_t>(m_folders.size());
+    m_folders.push_back(path);
+    m_folderIndex.try_emplace(path, index);
+    return index;
+}
+
+void SourceTree::AddFile(std::int32_t folder, const WideText& name, platform::FileKind kind) {
+    File file;
+    file.folder = folder;
+    file.name = name;
+    file.kind = kind;
+    file.isPage = NamesPage(name);
+    m_files.push_back(std::move(file));
+    m_byPath.emplace(FileKey{folder, m_files.back().name.view()}, m_files.size() - 1);
+}
+
+WideText SourceTree::PathOf(const File& file) const {
+    return JoinPath(m_folders[static_cast<std::size_t>(file.folder)], file.name);
+}
+
+const SourceTree::File* SourceTree::Find(const WideText& path) {
+    // The folder as the walk wrote it: a root keeps its backslash ("C:\\", "\\").
+    std::int32_t slash = path.lastIndexOf(u'\\');
+    auto folder = m_folderIndex.find(path.leftOf(slash));
+    if (folder == m_folderIndex.end()) folder = m_folderIndex.find(path.leftOf(slash + 1));
+    if (folder != m_folderIndex.end()) {
+        auto listed = m_byPath.find(FileKey{folder->second, path.view().substr(slash + 1)});
+        if (listed != m_byPath.end()) return &m_files[listed->second];
+    }
+    platform::FileInfo info;
+    if (platform::fileSystem().fileInfo(path.view(), info) != 0) return nullptr;
+    if (!m_byIdentity) {
+        m_byIdentity.emplace();
+        for (std::size_t i = 0; i < m_files.size(); ++i) {
+            platform::FileInfo known;
+            if (m_files[i].kind != platform::FileKind::Special &&
+                platform::fileSystem().fileInfo(PathOf(m_files[i]).view(), known) == 0)
+                m_byIdentity->try_emplace(known.identity, i);
+        }
+    }
+    auto same = m_byIdentity->find(info.identity);
+    return same != m_byIdentity->end() ? &m_files[same->second] : nullptr;
+}
+
+}  // namespace folion
