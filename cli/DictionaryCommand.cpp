@@ -1,6 +1,7 @@
 #include "cli/DictionaryCommand.h"
 
 #include "convert/Messages.h"
+#include "convert/RunDictionary.h"
 #include "mdx/DictionaryBuild.h"
 
 namespace folion {
@@ -8,8 +9,6 @@ namespace folion {
 namespace {
 
 enum BuildStatus { kBuilt = 0, kDataLost = 1, kNotBuilt = 2, kStopped = 130 };
-
-constexpr char16_t kDefaultName[] = u"dictionary";
 
 class BuildReporter : public mdx::BuildListener {
 public:
@@ -30,17 +29,6 @@ private:
     ReportOptions m_options;
 };
 
-// A name that makes one file beside the others: no folder separators, nothing Windows refuses.
-bool IsFileName(const WideText& name) {
-    if (name.isEmpty() || name == u"." || name == u"..") return false;
-    for (char16_t unit : name.view()) {
-        if (unit < 0x20 ||
-            std::u16string_view(u"\\/:*?\"<>|").find(unit) != std::u16string_view::npos)
-            return false;
-    }
-    return true;
-}
-
 bool TakeValue(const std::vector<WideText>& arguments, std::size_t& i, const char16_t* option,
                std::optional<WideText>& value, WideText& error) {
     WideText prefix = WideText(option) + u"=";
@@ -56,10 +44,6 @@ bool TakeValue(const std::vector<WideText>& arguments, std::size_t& i, const cha
     }
     return true;
 }
-
-WideText FolderOf(const WideText& path) { return path.leftOf(path.lastIndexOf(u'\\')); }
-
-WideText LastName(const WideText& path) { return path.midOf(path.lastIndexOf(u'\\') + 1); }
 
 int Build(Console& console, mdx::DictionaryRequest request, ReportOptions report) {
     BuildReporter reporter(console, report);
@@ -80,17 +64,6 @@ int Build(Console& console, mdx::DictionaryRequest request, ReportOptions report
     return result.lostData ? kDataLost : kBuilt;
 }
 
-// The headword of the source folder's index page, when it has one.
-std::optional<WideText> IndexTitle(CConversionRun& run, const WideText& source) {
-    for (const char16_t* name : {u"index.html", u"index.htm"}) {
-        WideText path = (source.endsWith(u"\\") ? source : source + u"\\") + name;
-        platform::FileInfo info;
-        if (platform::fileInfo(path.view(), info) == 0 && info.kind == platform::FileKind::Regular)
-            return run.LookupTitle(path);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& i,
@@ -104,7 +77,7 @@ bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& 
         TakeValue(arguments, i, u"--description", options.description, error))
         return true;
     if (!TakeValue(arguments, i, u"--name", options.name, error)) return false;
-    if (error.isEmpty() && !IsFileName(*options.name))
+    if (error.isEmpty() && !IsDictionaryName(*options.name))
         error = Say(texts::kBadDictionaryName, {*options.name});
     return true;
 }
@@ -119,20 +92,10 @@ WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource
 
 int BuildAfterRun(Console& console, CConversionRun& run, const RunResult& result,
                   const DictionaryOptions& options, ReportOptions report) {
-    mdx::DictionaryRequest request;
-    request.sourceText = result.outputFile;
-    request.dataFolder = result.dataFolder;
-    request.outputFolder = FolderOf(FolderOf(result.outputFile));
-    WideText folderName = LastName(result.sourceFolder);
-    request.name = options.name             ? *options.name
-                   : IsFileName(folderName) ? folderName
-                                            : WideText(kDefaultName);
-    if (options.title) {
-        request.title = *options.title;
-    } else {
-        request.title = IndexTitle(run, result.sourceFolder).value_or(request.name);
-    }
-    request.description = options.description.value_or(WideText());
+    RunDictionary dictionary = DictionaryOfRun(run, result, options.name, options.title);
+    mdx::DictionaryRequest request{
+        dictionary.sourceText, dictionary.dataFolder, dictionary.outputFolder,
+        dictionary.name,       dictionary.title,      options.description.value_or(WideText())};
     return Build(console, request, report);
 }
 
@@ -148,7 +111,7 @@ int PackDictionary(Console& console, const DictionaryOptions& options, ReportOpt
     request.sourceText = folder + u"\\txt\\coverted.txt";
     request.dataFolder = folder + u"\\data";
     request.outputFolder = folder;
-    request.name = options.name.value_or(WideText(kDefaultName));
+    request.name = options.name.value_or(WideText(kDefaultDictionaryName));
     request.title = options.title.value_or(request.name);
     request.description = options.description.value_or(WideText());
     return Build(console, request, report);

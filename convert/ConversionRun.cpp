@@ -59,6 +59,11 @@ CConversionRun::CConversionRun(ConversionListener& listener, ConversionOptions o
       m_pageCodePages(m_options.pageCodePage) {}
 
 RunResult CConversionRun::Run(const WideText& typedPath) {
+    struct UnderWay {
+        explicit UnderWay(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~UnderWay() { m_flag = false; }
+        bool& m_flag;
+    } underWay(m_underWay);
     m_progress = {};
     m_problems = {};
     m_titles.clear();
@@ -381,8 +386,10 @@ void CConversionRun::Report(Problem problem) {
     m_listener.OnProblem(problem);
 }
 
+// Only Run hears a stop: a title looked up once the run is over (a dictionary's default title)
+// is read whole, as nothing above the run could catch the stop.
 void CConversionRun::CheckForStop() {
-    if (m_listener.StopRequested()) throw RunStopped{};
+    if (m_underWay && m_listener.StopRequested()) throw RunStopped{};
 }
 
 }  // namespace folion

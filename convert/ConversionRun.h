@@ -139,6 +139,7 @@ private:
     std::unordered_map<WideText, WideText, WideTextHash> m_headwords;  // headword -> page
     ConversionProgress m_progress;
     ProblemCounts m_problems{};
+    bool m_underWay = false;  // inside Run, where a stop request is heard
 };
 
 }  // namespace folion

@@ -293,6 +293,9 @@ inline constexpr char16_t kMenuButtonTip[] = u"菜单";
 inline constexpr char16_t kOpenOutputFolder[] = u"打开输出文件夹(&O)";
 inline constexpr char16_t kUtf8OutputOption[] =
     u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）";
+inline constexpr char16_t kKeepStylesOption[] = u"保留样式表（把网页头部的样式表带进每个词条）";
+inline constexpr char16_t kBuildDictionaryOption[] = u"生成词典（.mdx/.mdd）";
+inline constexpr char16_t kBuildingDictionary[] = u"正在生成词典……";
 inline constexpr char16_t kErrorLinePrefix[] = u"错误：";
 inline constexpr char16_t kWarningLinePrefix[] = u"警告：";
 inline constexpr char16_t kCannotOpenFolder[] = u"无法打开文件夹：";

@@ -29,6 +29,7 @@
 using folion::RunOutcome;
 using folion::RunResult;
 using folion::WideText;
+using folion::mdx::DictionaryResult;
 
 namespace {
 
@@ -64,6 +65,32 @@ QStyle::StandardPixmap OutcomeIcon(const RunResult& result) {
             break;
     }
     return QStyle::SP_MessageBoxCritical;
+}
+
+// The run's icon, made graver by a dictionary that was stopped, failed or lost some input.
+QStyle::StandardPixmap OutcomeIcon(const RunResult& result,
+                                   const std::optional<DictionaryResult>& dictionary,
+                                   bool hasProblems) {
+    QStyle::StandardPixmap icon = OutcomeIcon(result);
+    if (!dictionary || icon != QStyle::SP_MessageBoxInformation) return icon;
+    if (!dictionary->built && !dictionary->interrupted) return QStyle::SP_MessageBoxCritical;
+    if (dictionary->interrupted || hasProblems) return QStyle::SP_MessageBoxWarning;
+    return icon;
+}
+
+// What the dictionary's build made, or why it made nothing: the same texts as the command's.
+QString DescribeDictionaryOutcome(const DictionaryResult& dictionary) {
+    if (dictionary.interrupted)
+        return ToQString(folion::Say(folion::texts::kDictionaryInterrupted));
+    if (!dictionary.built)
+        return ToQString(folion::Say(folion::texts::kDictionaryNotBuilt,
+                                     {folion::DescribeBuildProblem(dictionary.failure)}));
+    QString made = ToQString(folion::DescribeDictionary(dictionary.mdxPath, dictionary.entries,
+                                                        dictionary.aliases, dictionary.mddPath,
+                                                        dictionary.dataFiles));
+    while (made.endsWith(QLatin1Char('\n')))
+        made.chop(1);
+    return made;
 }
 
 // mdxData, the folder that holds txt\ and data\, when the run got as far as creating it.
@@ -108,6 +135,7 @@ CFolionWindow::CFolionWindow(QWidget* parent) : QDialog(parent) {
     m_worker = new CRunWorker(this);
     m_worker->setObjectName(QStringLiteral("runWorker"));
     connect(m_worker, &CRunWorker::Progress, this, &CFolionWindow::OnRunProgress);
+    connect(m_worker, &CRunWorker::BuildingDictionary, this, &CFolionWindow::OnBuildingDictionary);
     connect(m_worker, &CRunWorker::Finished, this, &CFolionWindow::OnRunFinished);
 
     RestoreSettings();
@@ -308,6 +336,12 @@ void CFolionWindow::OnRunProgress(qint64 done, qint64 total) {
     m_progressLabel->setText(ToQString(folion::DescribeFilesDone(done, total)));
 }
 
+void CFolionWindow::OnBuildingDictionary() {
+    if (!m_running || !m_stopButton->isEnabled()) return;  // stopping says so instead
+    m_progressBar->setRange(0, 0);                         // the build tells no progress of its own
+    m_progressLabel->setText(ToQString(folion::kBuildingDictionary));
+}
+
 void CFolionWindow::OnRunFinished() {
     m_worker->Wait();
     SetRunning(false);
@@ -316,7 +350,7 @@ void CFolionWindow::OnRunFinished() {
         QDialog::reject();
         return;
     }
-    ShowOutcome(m_worker->Result(), m_worker->ProblemLines());
+    ShowOutcome(m_worker->Result(), m_worker->Dictionary(), m_worker->ProblemLines());
 }
 
 void CFolionWindow::OnOpenOutputFolder() {
@@ -355,10 +389,14 @@ void CFolionWindow::ClearOutcome() {
     m_outputFolder.clear();
 }
 
-void CFolionWindow::ShowOutcome(const RunResult& result, const std::vector<WideText>& lines) {
+void CFolionWindow::ShowOutcome(const RunResult& result,
+                                const std::optional<DictionaryResult>& dictionary,
+                                const std::vector<WideText>& lines) {
     int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    m_outcomeIcon->setPixmap(style()->standardIcon(OutcomeIcon(result)).pixmap(iconSize));
+    m_outcomeIcon->setPixmap(
+        style()->standardIcon(OutcomeIcon(result, dictionary, !lines.empty())).pixmap(iconSize));
     m_outcomeText = ToQString(folion::DescribeRunOutcome(result, m_typedPath));
+    if (dictionary) m_outcomeText += u'\n' + DescribeDictionaryOutcome(*dictionary);
     m_outcomeLabel->setText(m_outcomeText);
     m_outcomeRow->show();
 

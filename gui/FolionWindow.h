@@ -1,14 +1,16 @@
 // The main window: the source folder's path box, the options, and the OK button that converts
-// the folder on a worker thread.
+// the folder on a worker thread (and builds its dictionary, when that option is ticked).
 //
 // While a run lasts the path box, the options and OK are disabled, a progress bar counts the
-// files and "取消" stops the run cleanly (the earlier output stays). At the end one line sums the
-// run up, a button opens the output folder, and every problem is listed in a box that opens on
-// request. Esc or the close box stop a run under way before the window closes.
+// files and "取消" stops the run or the dictionary's build cleanly (the earlier output and the
+// earlier dictionary stay). At the end one line sums the run up (and a line or two more name the
+// dictionary's files), a button opens the output folder, and every problem is listed in a box that
+// opens on request. Esc or the close box stop a run under way before the window closes.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "gui/RunChoices.h"
@@ -50,12 +52,15 @@ private:
     QLayout* MakeOutcomeRows();
     void OnBrowse();
     void OnRunProgress(qint64 done, qint64 total);
+    void OnBuildingDictionary();
     void OnRunFinished();
     void OnOpenOutputFolder();
     void SetRunning(bool running);
     void FitHeight();
     void ClearOutcome();
-    void ShowOutcome(const folion::RunResult& result, const std::vector<folion::WideText>& lines);
+    void ShowOutcome(const folion::RunResult& result,
+                     const std::optional<folion::mdx::DictionaryResult>& dictionary,
+                     const std::vector<folion::WideText>& lines);
     RunChoices ChosenOptions() const;
     void RestoreSettings();
     void SaveSettings() const;

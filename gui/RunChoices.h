@@ -8,6 +8,8 @@
 
 struct RunChoices {
     folion::ConversionOptions conversion;
+    // After a finished run, NAME.mdx and NAME.mdd as `folion --mdx` builds them.
+    bool buildDictionary = false;
 };
 
 struct OptionBox {
@@ -19,4 +21,8 @@ struct OptionBox {
 inline constexpr OptionBox kOptionBoxes[] = {
     {folion::kUtf8OutputOption, "options/utf8Output",
      [](RunChoices& choices) -> bool& { return choices.conversion.utf8Output; }},
+    {folion::kKeepStylesOption, "options/keepStyles",
+     [](RunChoices& choices) -> bool& { return choices.conversion.keepStyles; }},
+    {folion::kBuildDictionaryOption, "options/buildDictionary",
+     [](RunChoices& choices) -> bool& { return choices.buildDictionary; }},
 };

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "convert/Messages.h"
+#include "convert/RunDictionary.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ bool CRunWorker::Start(const folion::WideText& typedPath, const RunChoices& choi
     m_stopRequested = false;
     m_progressShown = false;
     m_result = {};
+    m_dictionary.reset();
     m_lostInput.clear();
     m_warnings.clear();
     try {
@@ -52,9 +54,17 @@ std::vector<folion::WideText> CRunWorker::ProblemLines() const {
 
 void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
     folion::RunResult result;
+    std::optional<folion::mdx::DictionaryResult> dictionary;
     try {
         folion::CConversionRun run(*this, choices.conversion);
         result = run.Run(typedPath);
+        if (choices.buildDictionary && result.outcome == folion::RunOutcome::Done) {
+            emit BuildingDictionary();
+            folion::RunDictionary made = folion::DictionaryOfRun(run, result);
+            dictionary = folion::mdx::BuildDictionary(
+                {made.sourceText, made.dataFolder, made.outputFolder, made.name, made.title, {}},
+                *this);
+        }
     } catch (const std::bad_alloc&) {
         result.outcome = folion::RunOutcome::Failed;
         result.outOfMemory = true;
@@ -62,6 +72,7 @@ void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
         result.outcome = folion::RunOutcome::Failed;
     }
     m_result = std::move(result);
+    m_dictionary = std::move(dictionary);
     emit Finished();
 }
 
@@ -77,4 +88,9 @@ void CRunWorker::OnProgress(const folion::ConversionProgress& progress) {
 void CRunWorker::OnProblem(const folion::Problem& problem) {
     (folion::LosesInput(problem.kind) ? m_lostInput : m_warnings)
         .push_back(folion::DescribeProblem(problem));
+}
+
+void CRunWorker::OnProblem(const folion::mdx::BuildProblem& problem) {
+    (folion::mdx::LosesData(problem.kind) ? m_lostInput : m_warnings)
+        .push_back(folion::DescribeBuildProblem(problem));
 }

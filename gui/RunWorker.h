@@ -1,21 +1,26 @@
-// One conversion run on a worker thread, for the window.
+// One conversion run on a worker thread, for the window, and when chosen the dictionary built
+// from it, as `folion --mdx` builds it.
 //
-// The worker hears the run as its listener: progress goes to the window as a signal, at most
-// every so often so that a big tree does not flood the window's queue; the problems stay here
-// until the run is over, when the window (after Wait) reads them. The stop request goes the
-// other way.
+// The worker hears the run and the build as their listener: progress goes to the window as a
+// signal, at most every so often so that a big tree does not flood the window's queue; the
+// problems of both stay here until the work is over, when the window (after Wait) reads them.
+// The stop request goes the other way, and one request stops whichever is under way.
 #pragma once
 
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "convert/ConversionRun.h"
 #include "gui/RunChoices.h"
+#include "mdx/DictionaryBuild.h"
 
-class CRunWorker : public QObject, private folion::ConversionListener {
+class CRunWorker : public QObject,
+                   private folion::ConversionListener,
+                   private folion::mdx::BuildListener {
     Q_OBJECT
 
 public:
@@ -31,17 +36,23 @@ public:
 
     // After Wait: the outcome, and one line per problem, those that lost input first.
     const folion::RunResult& Result() const { return m_result; }
+    // The dictionary's build, when one was chosen and the run finished.
+    const std::optional<folion::mdx::DictionaryResult>& Dictionary() const { return m_dictionary; }
     std::vector<folion::WideText> ProblemLines() const;
 
 signals:
     // The files handled so far, and the files of the tree (0 while that is unknown).
     void Progress(qint64 done, qint64 total);
+    // The run is over and the dictionary's build begins.
+    void BuildingDictionary();
     void Finished();
 
 private:
     void Run(folion::WideText typedPath, RunChoices choices);
     void OnProgress(const folion::ConversionProgress& progress) override;
     void OnProblem(const folion::Problem& problem) override;
+    void OnProblem(const folion::mdx::BuildProblem& problem) override;
+    // For the run and the build alike.
     bool StopRequested() override { return m_stopRequested; }
 
     std::thread m_thread;
@@ -49,6 +60,7 @@ private:
     std::chrono::steady_clock::time_point m_lastProgress;
     bool m_progressShown = false;
     folion::RunResult m_result;
+    std::optional<folion::mdx::DictionaryResult> m_dictionary;
     std::vector<folion::WideText> m_lostInput;
     std::vector<folion::WideText> m_warnings;
 };

@@ -3,6 +3,7 @@
 // source texts, which must leave an earlier dictionary as it was.
 #include <set>
 
+#include "convert/RunDictionary.h"
 #include "tests/MdxFileReader.h"
 #include "tests/e2e/Fixture.h"
 
@@ -295,6 +296,51 @@ TEST(Dictionary, AStoppedBuildLeavesTheEarlierDictionary) {
     EXPECT_EQ(workspace.ReadFile("mdxData/dictionary.mdx"), "earlier mdx");
     EXPECT_EQ(workspace.Names("mdxData"),
               (std::vector<std::string>{"data", "dictionary.mdx", "txt"}));
+}
+
+// The dictionary of a run as the command and the window both take it: named after the source
+// folder (or "dictionary" when its name cannot name a file), titled with the headword of its
+// index page (or its name), beside txt and data. A stop asked for once the run is over must not
+// stop the index page's lookup, which nothing above the run would catch.
+TEST(Dictionary, ARunsDictionaryIsNamedAfterItsFolderAndTitledByItsIndexPage) {
+    struct LateStop : ConversionListener {
+        bool stop = false;
+        bool StopRequested() override { return stop; }
+    };
+    struct Case {
+        std::string site;
+        std::string indexPage;  // empty: none
+        std::string name;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"Fruit site", "index.html", "Fruit site", "Fruit & Veg"},
+        {"htm", "index.htm", "htm", "Fruit & Veg"},
+        {"plain", "", "plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site);
+        Workspace workspace;
+        workspace.WriteFile(c.site + "/a.html", "<title>A</title>\r\n");
+        if (!c.indexPage.empty())
+            workspace.WriteFile(c.site + "/" + c.indexPage, "<title>Fruit &amp; Veg</title>\r\n");
+        LateStop listener;
+        CConversionRun run(listener);
+        RunResult result = run.Run(WideText(Utf16(workspace.Typed(c.site))));
+        ASSERT_EQ(result.outcome, RunOutcome::Done);
+        listener.stop = true;
+
+        RunDictionary dictionary = DictionaryOfRun(run, result);
+
+        EXPECT_EQ(Utf8(dictionary.name.view()), c.name);
+        EXPECT_EQ(Utf8(dictionary.title.view()), c.title);
+        EXPECT_EQ(Utf8(dictionary.outputFolder.view()),
+                  Utf8(PrepareTypedPath(WideText(Utf16(workspace.Typed("mdxData")))).view()));
+        EXPECT_EQ(dictionary.sourceText, result.outputFile);
+        EXPECT_EQ(dictionary.dataFolder, result.dataFolder);
+        EXPECT_EQ(Utf8(DictionaryOfRun(run, result, WideText(u"n"), WideText(u"t")).title.view()),
+                  "t");
+    }
 }
 
 TEST(Dictionary, UsageErrorsOfTheDictionaryOptions) {

@@ -32,20 +32,32 @@ inline QByteArray ReadFile(const QString& path) {
     return file.readAll();
 }
 
-// Holds the window's run on its worker thread after the first file, until Open: the test sees
-// the window while a run is surely under way, and a stop surely comes before the run ends.
+// Holds the window's run on its worker thread after the first file (or, for a run that builds
+// the dictionary, just before the build), until Open: the test sees the window while a run is
+// surely under way, and a stop surely comes before the run ends.
 class RunGate {
 public:
-    explicit RunGate(CFolionWindow& window) : m_worker(window.findChild<CRunWorker*>()) {
+    enum class Hold { AfterFirstFile, BeforeDictionary };
+
+    explicit RunGate(CFolionWindow& window, Hold hold = Hold::AfterFirstFile)
+        : m_worker(window.findChild<CRunWorker*>()) {
         // A direct connection runs on the worker thread, inside the run.
-        m_connection = QObject::connect(
-            m_worker, &CRunWorker::Progress, m_worker,
-            [this](qint64 done, qint64) {
-                if (done != 1 || m_open) return;
-                m_held.release();
-                m_proceed.acquire();
-            },
-            Qt::DirectConnection);
+        auto holdHere = [this] {
+            if (m_open) return;
+            m_held.release();
+            m_proceed.acquire();
+        };
+        if (hold == Hold::AfterFirstFile) {
+            m_connection = QObject::connect(
+                m_worker, &CRunWorker::Progress, m_worker,
+                [holdHere](qint64 done, qint64) {
+                    if (done == 1) holdHere();
+                },
+                Qt::DirectConnection);
+        } else {
+            m_connection = QObject::connect(m_worker, &CRunWorker::BuildingDictionary, m_worker,
+                                            holdHere, Qt::DirectConnection);
+        }
     }
     RunGate(const RunGate&) = delete;
     RunGate& operator=(const RunGate&) = delete;

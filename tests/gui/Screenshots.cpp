@@ -1,10 +1,12 @@
 // Screenshots of the window and the About box on a real X server (Xvfb), taken with
 // ImageMagick's import as a user's screenshot tool would: the Chinese texts must be drawn in a
-// real font, which the offscreen tests cannot show. A last one shows the window in a dark
+// real font, which the offscreen tests cannot show. The run builds the dictionary too, so that
+// the summary is as long as it gets. A last one shows the window in a dark
 // palette.
 //
 //   folion_gui_screenshots OUTPUT_DIR SOURCE_DIR
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPalette>
 #include <QProcess>
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.findChild<CPathBox*>()->setText(source);
+    // The summary then names the dictionary's files too: the window at its tallest.
+    window.findChild<QCheckBox*>(QStringLiteral("options/buildDictionary"))->setChecked(true);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return !window.IsRunning(); }, 60000)) return 1;
     std::printf("summary: %s\n",

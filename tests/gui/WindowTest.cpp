@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -42,6 +43,8 @@ struct WindowParts {
           problemsToggle(window.findChild<QToolButton*>(QStringLiteral("problemsToggle"))),
           problemList(window.findChild<QPlainTextEdit*>(QStringLiteral("problemList"))),
           utf8Box(window.findChild<QCheckBox*>(QStringLiteral("options/utf8Output"))),
+          keepStylesBox(window.findChild<QCheckBox*>(QStringLiteral("options/keepStyles"))),
+          dictionaryBox(window.findChild<QCheckBox*>(QStringLiteral("options/buildDictionary"))),
           menuButton(window.findChild<QToolButton*>(QStringLiteral("menuButton"))),
           aboutAction(window.findChild<QAction*>(QStringLiteral("aboutAction"))) {}
 
@@ -55,6 +58,8 @@ struct WindowParts {
     QToolButton* problemsToggle;
     QPlainTextEdit* problemList;
     QCheckBox* utf8Box;
+    QCheckBox* keepStylesBox;
+    QCheckBox* dictionaryBox;
     QToolButton* menuButton;
     QAction* aboutAction;
 };
@@ -70,6 +75,45 @@ void WriteSmallSite(const QString& site) {
 }
 
 const QString kEarlierOutputKept = Text(u"已中断，转换未完成，原有的 coverted.txt 保持不变。");
+
+// The dictionary's header, which an MDX file begins with: its length in bytes (big-endian), then
+// the header's XML in UTF-16LE.
+QString DictionaryHeader(const QByteArray& mdx) {
+    if (mdx.size() < 4) return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(mdx.constData());
+    qsizetype length = (qsizetype{bytes[0]} << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
+    if (length > mdx.size() - 4) return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(mdx.constData() + 4), length / 2);
+}
+
+// A dictionary file as Debian's readmdict reads it back: one line per key, "key=record", with
+// the record's line ends written \r and \n, and the record of a .mdd as Latin-1 so that any
+// bytes come through.
+QStringList ReadBack(const QString& path) {
+    static const QString script = QStringLiteral(
+        "import contextlib, io, sys\n"
+        "with contextlib.redirect_stdout(io.StringIO()):  # its note on LZO\n"
+        "    from pyglossary.plugin_lib.readmdict import MDD, MDX\n"
+        "path = sys.argv[1]\n"
+        "mdd = path.endswith('.mdd')\n"
+        "for key, record in (MDD if mdd else MDX)(path).items():\n"
+        "    key = key.decode('utf-8')\n"
+        "    record = record.decode('latin-1' if mdd else 'utf-8')\n"
+        "    record = record.replace('\\r', '\\\\r').replace('\\n', '\\\\n')\n"
+        "    sys.stdout.buffer.write((key + '=' + record + '\\n').encode('utf-8'))\n");
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {QStringLiteral("readmdict failed: ") +
+                QString::fromUtf8(reader.readAllStandardError())};
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Files whose names say a dictionary's build did not finish.
+QStringList UnfinishedFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.part"), QStringLiteral("*.entries")},
+                                  QDir::Files | QDir::Hidden);
+}
 
 }  // namespace
 
@@ -233,6 +277,160 @@ private slots:
         QVERIFY(ReadFile(Path("options/mdxData/txt/coverted.txt")).startsWith("\xFF\xFE"));
         m_window.reset();
         QVERIFY(!WindowParts(OpenWindow()).utf8Box->isChecked());
+    }
+
+    // Each option box, by the key the window remembers it under: its label, unticked at first,
+    // and ticked or not as it was left when the window closed.
+    void optionBoxIsRemembered_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("UTF-8") << QStringLiteral("options/utf8Output")
+                               << Text(u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）");
+        QTest::newRow("keep style sheets") << QStringLiteral("options/keepStyles")
+                                           << Text(u"保留样式表（把网页头部的样式表带进每个词条）");
+        QTest::newRow("build the dictionary")
+            << QStringLiteral("options/buildDictionary") << Text(u"生成词典（.mdx/.mdd）");
+    }
+
+    void optionBoxIsRemembered() {
+        QFETCH(QString, key);
+        QFETCH(QString, label);
+        auto box = [&](CFolionWindow& window) { return window.findChild<QCheckBox*>(key); };
+        QCheckBox* first = box(OpenWindow());
+        QVERIFY(first != nullptr);
+        QCOMPARE(first->text(), label);
+        QVERIFY(!first->isChecked());
+        first->setChecked(true);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(box(OpenWindow())->isChecked());
+        box(*m_window)->setChecked(false);
+        m_window.reset();
+        QVERIFY(!box(OpenWindow())->isChecked());
+    }
+
+    // The style sheet in a page's head comes into its entry only with the box ticked.
+    void keepStylesReachesTheRun_data() {
+        QTest::addColumn<bool>("keepStyles");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("not ticked") << false;
+    }
+
+    void keepStylesReachesTheRun() {
+        QFETCH(bool, keepStyles);
+        QString site = Path("styles/site");
+        WriteFile(site + "/s.html",
+                  "<head>\r\n<title>S</title>\r\n<link rel=\"stylesheet\" href=\"css/s.css\">\r\n"
+                  "</head>\r\n<body>\r\n<p>x</p>\r\n</body>\r\n");
+        WriteFile(site + "/css/s.css", "p { }");
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        parts.pathBox->setText(site);
+        parts.utf8Box->setChecked(true);
+        parts.keepStylesBox->setChecked(keepStyles);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+        QByteArray text = ReadFile(Path("styles/mdxData/txt/coverted.txt"));
+        QVERIFY2(text.startsWith("S\r\n"), text.constData());
+        QCOMPARE(text.contains("S\r\n<link rel=\"stylesheet\" href=\"s.css\">\r\n"), keepStyles);
+        QVERIFY2(text.contains("<p>x</p>\r\n</>\r\n"), text.constData());
+    }
+
+    // With the box ticked a finished run builds NAME.mdx, and NAME.mdd when the tree has a file
+    // that is not a page, NAME being the source folder's name and the title the index page's
+    // headword; the summary names the files and the build's problems join the list.
+    void dictionaryIsBuiltAfterTheRun_data() {
+        QTest::addColumn<bool>("withDataFiles");
+        QTest::newRow("pages and other files") << true;
+        QTest::newRow("pages only") << false;
+    }
+
+    void dictionaryIsBuiltAfterTheRun() {
+        QFETCH(bool, withDataFiles);
+        const QString folder = withDataFiles ? QStringLiteral("dict-data") : QStringLiteral("dict");
+        const QString site = Path(folder + Text(u"/站点"));
+        const QString mdx = Path(folder + Text(u"/mdxData/站点.mdx"));
+        const QString mdd = Path(folder + Text(u"/mdxData/站点.mdd"));
+        WriteFile(site + "/index.html", "<title>\xE9\xA6\x96\xE9\xA1\xB5</title>\r\n");
+        WriteFile(site + "/a.html",
+                  "<title>A\xC2\xA0"
+                  "B</title>\r\n<body>\r\n<p>a</p>\r\n<p>b</p>\r\n");
+        if (withDataFiles) {
+            WriteFile(site + "/img/p.png", "png");
+            WriteFile(site + "/empty.txt", "");
+        }
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        parts.pathBox->setText(site);
+        parts.dictionaryBox->setChecked(true);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+
+        QStringList summary = parts.outcome->text().split(QLatin1Char('\n'));
+        QVERIFY2(summary.value(0).startsWith(Text(u"转换完成：网页 2 个，词条 2 条")),
+                 qPrintable(parts.outcome->text()));
+        QStringList dictionaryLines{Text(u"词典：") + mdx + Text(u"（词条 2 条，别名 1 条）")};
+        if (withDataFiles) dictionaryLines << Text(u"资源库：") + mdd + Text(u"（文件 1 个）");
+        QCOMPARE(summary.mid(1), dictionaryLines);
+
+        QByteArray built = ReadFile(mdx);
+        QVERIFY2(DictionaryHeader(built).contains(Text(u"Title=\"首页\"")),
+                 qPrintable(DictionaryHeader(built)));
+        QStringList entries = ReadBack(mdx);
+        entries.sort();
+        QCOMPARE(entries.join(u'|'),
+                 (QStringList{Text(u"A B=@@@LINK=A\u00A0B"),
+                              Text(u"A\u00A0B=<p>a</p>\\r\\n<p>b</p>"), Text(u"首页=")})
+                     .join(u'|'));
+        QCOMPARE(QFileInfo::exists(mdd), withDataFiles);
+        if (withDataFiles) QCOMPARE(ReadBack(mdd), QStringList{QStringLiteral("\\p.png=png")});
+        QCOMPARE(UnfinishedFiles(Path(folder + "/mdxData")), QStringList());
+
+        QCOMPARE(parts.problemsToggle->isVisible(), withDataFiles);
+        if (withDataFiles) {
+            QString problems = parts.problemList->toPlainText();
+            QVERIFY2(problems.contains(Text(u"警告：已跳过空文件：")), qPrintable(problems));
+        }
+    }
+
+    // "取消" while the dictionary is built stops the build: the run's output is new, the
+    // dictionary the one built before, and no unfinished file stays.
+    void stopDuringTheDictionaryKeepsTheEarlierOne() {
+        QString site = Path("stop-dict/site");
+        WriteSmallSite(site);
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        parts.pathBox->setText(site);
+        parts.dictionaryBox->setChecked(true);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+        const QString mdx = Path("stop-dict/mdxData/site.mdx");
+        const QString mdd = Path("stop-dict/mdxData/site.mdd");
+        const QByteArray earlierMdx = ReadFile(mdx);
+        const QByteArray earlierMdd = ReadFile(mdd);
+        QVERIFY(!earlierMdx.isEmpty());
+        QVERIFY(!earlierMdd.isEmpty());
+        WriteFile(site + "/b.html", "<title>B</title>\r\n");
+        WriteFile(site + "/img/q.png", "q");
+
+        RunGate gate(window, RunGate::Hold::BeforeDictionary);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(gate.WaitUntilHeld());
+        QTRY_COMPARE(parts.progressLabel->text(), Text(u"正在生成词典……"));
+        QTest::mouseClick(parts.stop, Qt::LeftButton);
+        QCOMPARE(parts.progressLabel->text(), Text(u"正在停止……"));
+        gate.Open();
+        QVERIFY(WaitForRunEnd(window));
+
+        QStringList summary = parts.outcome->text().split(QLatin1Char('\n'));
+        QVERIFY2(summary.value(0).startsWith(Text(u"转换完成：网页 3 个")),
+                 qPrintable(parts.outcome->text()));
+        QCOMPARE(summary.mid(1),
+                 QStringList{Text(u"已中断，词典未生成，原有的词典文件保持不变。")});
+        QVERIFY(ReadFile(Path("stop-dict/mdxData/txt/coverted.txt")).size() > 0);
+        QCOMPARE(ReadFile(mdx), earlierMdx);
+        QCOMPARE(ReadFile(mdd), earlierMdd);
+        QCOMPARE(UnfinishedFiles(Path("stop-dict/mdxData")), QStringList());
+        QVERIFY(parts.ok->isEnabled());
     }
 
     void stopKeepsTheEarlierOutput() {

@@ -14,11 +14,17 @@ printf '<title>断开的链接</title>\r\n<body>\r\n<a href="gone.html">gone</a>
 mkdir -p "$output/bin"
 printf '#!/bin/sh\necho "$@" >>"%s/opened.txt"\n' "$output" >"$output/bin/xdg-open"
 chmod +x "$output/bin/xdg-open"
-PATH=$output/bin:$PATH xvfb-run -a -s "-screen 0 800x500x24" "$shooter" "$output" "$output/site"
+# The window remembers its options: here, apart from the user's own settings.
+XDG_CONFIG_HOME=$output/config PATH=$output/bin:$PATH \
+    xvfb-run -a -s "-screen 0 800x600x24" "$shooter" "$output" "$output/site"
 for i in $(seq 50); do [ -s "$output/opened.txt" ] && break; sleep 0.1; done
 opened=$(cat "$output/opened.txt" 2>/dev/null || true)
 if [ "$opened" != "file://$output/mdxData" ]; then
     echo "FAIL: the output folder button opened \"$opened\", not file://$output/mdxData"
+    exit 1
+fi
+if [ ! -s "$output/mdxData/site.mdx" ] || [ ! -s "$output/mdxData/site.mdd" ]; then
+    echo "FAIL: the run left no dictionary in $output/mdxData"
     exit 1
 fi
 for shot in window about window-dark; do
