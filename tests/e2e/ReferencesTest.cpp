@@ -113,6 +113,14 @@ TEST(References, LinksOutOfTheTreeStayAsWritten) {
     ExpectRewritten(cases, "links out of the tree");
 }
 
+// A value in other letters names the file where the file system ignores case (Windows), and
+// then becomes the file's own data name; elsewhere it names no file and keeps its bare name.
+#ifdef _WIN32
+constexpr char kOtherCaseSource[] = R"(<img SRC="a.png">)";
+#else
+constexpr char kOtherCaseSource[] = R"(<img SRC="A.PNG">)";
+#endif
+
 TEST(References, SourcesBecomeBareFileNames) {
     ExpectRewritten(
         {
@@ -122,7 +130,7 @@ TEST(References, SourcesBecomeBareFileNames) {
             {R"(<img src="/img/b.png">)", R"(<img src="b.png">)"},
             {R"(<img src="./img/a.png?v=2">)", R"(<img src="a.png">)"},
             {R"(<img src="img/a.png#frag">)", R"(<img src="a.png">)"},
-            {R"(<img SRC="IMG/A.PNG">)", R"(<img SRC="A.PNG">)"},
+            {R"(<img SRC="IMG/A.PNG">)", kOtherCaseSource},
             {R"(<img src="pics/http1.png">)", R"(<img src="http1.png">)"},
             {R"(<img data-src="x/y.png" lowsrc="x/low.png">)",
              R"(<img data-src="y.png" lowsrc="low.png">)"},
