@@ -74,8 +74,8 @@ void RecordPipeline::MoveInto(std::string& out, std::uint64_t size) {
     Take(size, [&out](std::string_view bytes) { out.append(bytes); });
 }
 
-template <typename Add>
-void RecordPipeline::Take(std::uint64_t size, Add add) {
+template <typename Consume>
+void RecordPipeline::Take(std::uint64_t size, Consume consume) {
     while (size > 0) {
         if (m_used == m_piece.size()) {
             std::unique_lock lock(m_mutex);
@@ -92,7 +92,7 @@ void RecordPipeline::Take(std::uint64_t size, Add add) {
         }
         std::size_t take =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, m_piece.size() - m_used));
-        add(std::string_view(m_piece).substr(m_used, take));
+        consume(std::string_view(m_piece).substr(m_used, take));
         m_used += take;
         size -= take;
     }

@@ -36,8 +36,8 @@ public:
     void MoveInto(std::string& out, std::uint64_t size);
 
 private:
-    template <typename Add>
-    void Take(std::uint64_t size, Add add);
+    template <typename Consume>
+    void Take(std::uint64_t size, Consume consume);
     void Read();
     void Add(std::string_view bytes) override;
     void Push();
