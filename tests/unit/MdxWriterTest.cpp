@@ -3,6 +3,7 @@
 // are read back with the tests' own strict reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -303,13 +304,19 @@ TEST(SourceText, KeysAreTrimmedAndHoldNoCr) {
 // writes, with blocks that end in the same places, whatever the mix of text, pictures and
 // records too big to hold in memory.
 TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
+    // Bytes that do not compress, with no NUL, which only ends a text record.
+    auto picture = [](std::size_t size, unsigned seed) {
+        std::string bytes = RandomBytes(size, seed);
+        std::replace(bytes.begin(), bytes.end(), '\0', '\1');
+        return bytes + '\0';
+    };
     std::vector<std::string> records;
     for (unsigned i = 0; i < 40; ++i)
         records.push_back(TextRecord(3000 + 997 * i));
     for (unsigned i = 0; i < 6; ++i)
-        records.push_back(RandomBytes(30000, i) + '\0');
+        records.push_back(picture(30000, i));
     records.push_back(TextRecord(3 << 20));
-    records.push_back(RandomBytes(2 << 20, 7) + '\0');
+    records.push_back(picture(2 << 20, 7));
     for (unsigned i = 0; i < 40; ++i)
         records.push_back(TextRecord(10 + 3001 * i));
     for (bool wide : {false, true}) {
