@@ -1,5 +1,7 @@
 #include "mdx/BlockCompressor.h"
 
+#include <algorithm>
+
 #include "mdx/Block.h"
 
 namespace folion::mdx {
