@@ -12,6 +12,8 @@
 //          no-break space, the others CJK ideographs) instead of UTF-8
 //   bit 2: UTF-8 with its mark
 //   bit 3: LF line ends instead of CR LF
+//   bit 4: the entries repeated many times, so that keys and records fill several blocks
+//   bit 5: each data file stretched to tens of kilobytes that hardly compress, as pictures do
 #include <gtest/gtest-spi.h>
 
 #include <algorithm>
@@ -247,7 +249,21 @@ void CheckRawText(std::string_view text) {
     }
 }
 
-void CheckEntries(std::string_view input, bool wide, bool mark, bool lf) {
+constexpr int kRepeats = 400;
+constexpr std::size_t kStretchedFile = 40000;
+
+// The bytes repeated to `size`, each turn mixed with a different pattern so that zlib finds
+// little to pack.
+std::string Stretched(std::string_view bytes, std::size_t size) {
+    std::string out;
+    out.reserve(size);
+    for (std::uint32_t i = 0; out.size() < size; ++i)
+        out += static_cast<char>(bytes[i % bytes.size()] ^ ((i * 2654435761u) >> 24));
+    return out;
+}
+
+void CheckEntries(std::string_view input, std::uint8_t options) {
+    bool wide = (options & 2) != 0, mark = (options & 4) != 0, lf = (options & 8) != 0;
     std::vector<std::string_view> parts = Split(input, '\x1D');
     std::vector<Entry> entries;
     for (std::string_view piece : Split(parts[0], '\x1E')) {
@@ -263,12 +279,19 @@ void CheckEntries(std::string_view input, bool wide, bool mark, bool lf) {
         }
         entries.push_back(entry);
     }
+    if (options & 16) {
+        std::vector<Entry> once = entries;
+        for (int i = 1; i < kRepeats; ++i)
+            entries.insert(entries.end(), once.begin(), once.end());
+    }
     std::vector<DataFile> files;
     if (parts.size() > 1) {
         std::vector<std::string_view> pieces = Split(input.substr(parts[0].size() + 1), '\x1F');
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             std::string name = (i % 2 ? "Img" : "img") + std::to_string(i) + ".png";
-            files.push_back({i % 3 == 2 ? "sub/" + name : name, std::string(pieces[i])});
+            std::string bytes(pieces[i]);
+            if ((options & 32) && !bytes.empty()) bytes = Stretched(bytes, kStretchedFile);
+            files.push_back({i % 3 == 2 ? "sub/" + name : name, bytes});
         }
     }
     std::vector<KeyAndRecord> expectedFiles = ExpectedDataFiles(files);
@@ -307,7 +330,7 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     if (options & 1) {
         CheckRawText(input);
     } else {
-        CheckEntries(input, (options & 2) != 0, (options & 4) != 0, (options & 8) != 0);
+        CheckEntries(input, options);
     }
     return 0;
 }
