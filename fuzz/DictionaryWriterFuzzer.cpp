@@ -252,13 +252,16 @@ void CheckRawText(std::string_view text) {
 constexpr int kRepeats = 400;
 constexpr std::size_t kStretchedFile = 40000;
 
-// The bytes repeated to `size`, each turn mixed with a different pattern so that zlib finds
-// little to pack.
+// The bytes repeated to `size`, mixed with a pseudo-random stream so that zlib finds little to
+// pack.
 std::string Stretched(std::string_view bytes, std::size_t size) {
     std::string out;
     out.reserve(size);
-    for (std::uint32_t i = 0; out.size() < size; ++i)
-        out += static_cast<char>(bytes[i % bytes.size()] ^ ((i * 2654435761u) >> 24));
+    std::uint32_t state = static_cast<unsigned char>(bytes[0]);
+    for (std::size_t i = 0; out.size() < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        out += static_cast<char>(bytes[i % bytes.size()] ^ (state >> 24));
+    }
     return out;
 }
 
