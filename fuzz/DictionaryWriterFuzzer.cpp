@@ -147,7 +147,7 @@ std::vector<KeyAndRecord> ExpectedEntries(const std::vector<Entry>& entries) {
         for (std::size_t at; (at = alias.find(kNoBreakSpace)) != alias.npos;)
             alias.replace(at, 2, " ");
         alias = Trimmed(alias);
-        if (!alias.empty()) expected.emplace_back(alias, "@@@LINK=" + key);
+        if (!alias.empty()) expected.emplace_back(alias, Unescaped("@@@LINK=" + key));
     }
     std::sort(expected.begin(), expected.end());
     return expected;
