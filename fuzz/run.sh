@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fuzz/run.sh [--build DIR] [--seconds N] [TARGET...]: runs each fuzz target (all three when none
+# fuzz/run.sh [--build DIR] [--seconds N] [TARGET...]: runs each fuzz target (all of them when none
 # is named) for N seconds (default 10), one after another, starting from fuzz/seeds and the
 # corpus that earlier runs kept in DIR/fuzz-corpus. Prints one line per target; exits non-zero
 # when a target breaks an invariant or a sanitizer reports, leaving the input that did it in
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
         *) targets+=("$1"); shift ;;
     esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(LineReaderFuzzer PageConverterFuzzer RewriterFuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(LineReaderFuzzer PageConverterFuzzer RewriterFuzzer DictionaryWriterFuzzer)
 
 # The page converter's runs rename over their last output: on a disk, each rename waits for the
 # data to be written. A folder in memory keeps the targets busy with the code instead.

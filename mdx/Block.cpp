@@ -49,13 +49,15 @@ std::uint32_t Adler32(std::string_view bytes) {
 
 std::string CompressedBlock(std::string_view plain) {
     std::string block(kZlibType, sizeof kZlibType);
-    AppendU32(block, Adler32(plain));
     uLongf bound = compressBound(static_cast<uLong>(plain.size()));
     block.resize(kBlockHeaderSize + bound);
     Expect(compress2(reinterpret_cast<Bytef*>(block.data() + kBlockHeaderSize), &bound,
                      reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()),
                      kLevel));
     block.resize(kBlockHeaderSize + bound);
+    // The zlib stream ends with the adler32 of the plain bytes, big-endian: the header repeats
+    // it rather than reading the bytes a second time.
+    block.replace(4, 4, block, block.size() - 4, 4);
     return block;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "mdx/BlockCompressor.h"
 #include "mdx/Header.h"
 #include "mdx/RecordPipeline.h"
 
@@ -15,33 +16,109 @@ struct BlockSizes {
     std::uint64_t plain = 0;
 };
 
+// Consecutive records that fill one record block: whole records up to the target, and a bigger
+// record alone.
+struct RecordGroup {
+    std::size_t firstKey = 0;
+    std::size_t keys = 0;
+    std::uint64_t plainSize = 0;
+};
+
+// A group no bigger than this is read into memory and compressed whole on a worker thread; a
+// bigger one (a large data file) streams through the calling thread.
+constexpr std::uint64_t kLargestGroupInMemory = 1 << 20;
+
+std::vector<RecordGroup> GroupRecords(const std::vector<KeyEntry>& keys) {
+    std::vector<std::uint64_t> sizes;
+    sizes.reserve(keys.size());
+    for (const KeyEntry& entry : keys)
+        sizes.push_back(entry.recordSize);
+    std::vector<RecordGroup> groups;
+    std::size_t first = 0;
+    for (std::size_t count : SplitIntoBlocks(sizes, kRecordBlockTarget)) {
+        RecordGroup group{first, count, 0};
+        for (std::size_t i = first; i < first + count; ++i)
+            group.plainSize += sizes[i];
+        groups.push_back(group);
+        first += count;
+    }
+    return groups;
+}
+
 // Writes the record blocks into `scratch` and gives the size of each.
 //
-// GoldenDict 1.5.0 decides whether a record lies in the block it has at hand by comparing the
-// record's plain offset with the stored end of that block. It finds the right block only while,
-// at every block end, the stored bytes so far are no more than the plain bytes so far, so a
-// block closes only where that holds; incompressible data (pictures) keeps the block open.
+// Each group of records is compressed alone, on the machine's cores, and becomes a block of its
+// own when it may end there. GoldenDict 1.5.0 decides whether a record lies in the block it has
+// at hand by comparing the record's plain offset with the stored end of that block. It finds the
+// right block only while, at every block end, the stored bytes so far are no more than the plain
+// bytes so far. A group that would break that (pictures, which do not compress) opens a block
+// that takes the next groups too, until the block may end. Which blocks end where depends only
+// on the records, never on the threads, so the file is the same on any machine.
 std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector<KeyEntry>& keys,
                                           RecordSource& records,
-                                          const std::function<void()>& checkForStop) {
+                                          const std::function<void()>& checkForStop,
+                                          unsigned threads) {
+    std::vector<RecordGroup> groups = GroupRecords(keys);
     std::vector<BlockSizes> blocks;
     BlockSizes total;
-    StreamingBlock block(scratch);
-    RecordPipeline pipeline(keys, records);
-    auto close = [&](std::uint64_t stored) {
-        blocks.push_back({stored, block.PlainSize()});
+    auto close = [&](std::uint64_t stored, std::uint64_t plain) {
+        blocks.push_back({stored, plain});
         total.stored += stored;
-        total.plain += block.PlainSize();
+        total.plain += plain;
     };
-    for (const KeyEntry& entry : keys) {
-        checkForStop();
-        if (block.IsOpen() && block.PlainSize() + entry.recordSize > kRecordBlockTarget &&
-            total.stored + block.StoredSizeIfEndedNow() <= total.plain + block.PlainSize())
-            close(block.Finish());
-        if (!block.IsOpen()) block.Begin();
-        pipeline.MoveInto(block, entry.recordSize);
+    auto mayEnd = [&total](std::uint64_t stored, std::uint64_t plain) {
+        return total.stored + stored <= total.plain + plain;
+    };
+    RecordPipeline pipeline(keys, records);
+    StreamingBlock block(scratch);
+    BlockCompressor compressor(threads);
+    auto inMemory = [](const RecordGroup& group) {
+        return group.plainSize <= kLargestGroupInMemory;
+    };
+    // Reads the groups ahead into the compressor, up to the next that streams.
+    std::size_t submitted = 0;
+    auto submitAhead = [&] {
+        while (submitted < groups.size() && inMemory(groups[submitted]) &&
+               compressor.InFlight() < compressor.Capacity()) {
+            const RecordGroup& group = groups[submitted++];
+            std::string plain;
+            plain.reserve(group.plainSize);
+            for (std::size_t i = group.firstKey; i < group.firstKey + group.keys; ++i) {
+                checkForStop();
+                pipeline.MoveInto(plain, keys[i].recordSize);
+            }
+            compressor.Submit(std::move(plain));
+        }
+    };
+
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const RecordGroup& group = groups[g];
+        bool last = g + 1 == groups.size();
+        if (inMemory(group)) {
+            submitAhead();
+            CompressedRecords compressed = compressor.TakeOldest();
+            if (!block.IsOpen() &&
+                (last || mayEnd(compressed.stored.size(), compressed.plain.size()))) {
+                scratch.Write(compressed.stored);
+                close(compressed.stored.size(), compressed.plain.size());
+                continue;
+            }
+            if (!block.IsOpen()) block.Begin();
+            block.Add(compressed.plain);
+        } else {
+            // Every group before this one has been taken: the records come next in the pipeline.
+            submitted = g + 1;
+            if (!block.IsOpen()) block.Begin();
+            for (std::size_t i = group.firstKey; i < group.firstKey + group.keys; ++i) {
+                checkForStop();
+                pipeline.MoveInto(block, keys[i].recordSize);
+            }
+        }
+        if (last || mayEnd(block.StoredSizeIfEndedNow(), block.PlainSize())) {
+            std::uint64_t plain = block.PlainSize();
+            close(block.Finish(), plain);
+        }
     }
-    if (block.IsOpen()) close(block.Finish());
     return blocks;
 }
 
@@ -121,7 +198,7 @@ std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes
 
 void WriteDictionaryFile(const WideText& path, const WideText& headerText,
                          std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
-                         const std::function<void()>& checkForStop) {
+                         const std::function<void()>& checkForStop, unsigned threads) {
     std::stable_sort(keys.begin(), keys.end(),
                      [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
 
@@ -129,7 +206,7 @@ void WriteDictionaryFile(const WideText& path, const WideText& headerText,
     std::vector<BlockSizes> recordBlocks;
     {
         OutputFile scratchFile(scratch.path);
-        recordBlocks = WriteRecordBlocks(scratchFile, keys, records, checkForStop);
+        recordBlocks = WriteRecordBlocks(scratchFile, keys, records, checkForStop, threads);
         scratchFile.Close();
     }
     KeySection keySection = BuildKeySection(keys, unitSize);

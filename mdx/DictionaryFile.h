@@ -46,10 +46,11 @@ std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes
                                          std::uint64_t target);
 
 // Sorts the keys (stably, by sort key) and writes the file at `path`; `checkForStop` is called
-// before each record and throws to stop. `unitSize` is the size of
-// a key's code unit: 1 for UTF-8, 2 for UTF-16LE.
+// before each record and throws to stop. `unitSize` is the size of a key's code unit: 1 for
+// UTF-8, 2 for UTF-16LE. `threads` compress the record blocks (0: one per core); the file is the
+// same for any number.
 void WriteDictionaryFile(const WideText& path, const WideText& headerText,
                          std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
-                         const std::function<void()>& checkForStop);
+                         const std::function<void()>& checkForStop, unsigned threads = 0);
 
 }  // namespace folion::mdx

@@ -67,6 +67,15 @@ void RecordPipeline::Push() {
 }
 
 void RecordPipeline::MoveInto(StreamingBlock& block, std::uint64_t size) {
+    Take(size, [&block](std::string_view bytes) { block.Add(bytes); });
+}
+
+void RecordPipeline::MoveInto(std::string& out, std::uint64_t size) {
+    Take(size, [&out](std::string_view bytes) { out.append(bytes); });
+}
+
+template <typename Consume>
+void RecordPipeline::Take(std::uint64_t size, Consume consume) {
     while (size > 0) {
         if (m_used == m_piece.size()) {
             std::unique_lock lock(m_mutex);
@@ -83,7 +92,7 @@ void RecordPipeline::MoveInto(StreamingBlock& block, std::uint64_t size) {
         }
         std::size_t take =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, m_piece.size() - m_used));
-        block.Add(std::string_view(m_piece).substr(m_used, take));
+        consume(std::string_view(m_piece).substr(m_used, take));
         m_used += take;
         size -= take;
     }

@@ -32,8 +32,12 @@ public:
     // Adds the next `size` bytes of the records to the block. A failure of the reading thread
     // is thrown here.
     void MoveInto(StreamingBlock& block, std::uint64_t size);
+    // Appends the next `size` bytes of the records to `out`.
+    void MoveInto(std::string& out, std::uint64_t size);
 
 private:
+    template <typename Consume>
+    void Take(std::uint64_t size, Consume consume);
     void Read();
     void Add(std::string_view bytes) override;
     void Push();

@@ -1,5 +1,7 @@
 #include "mdx/SourceText.h"
 
+#include <algorithm>
+
 #include "platform/unicode.h"
 
 namespace folion::mdx {
@@ -163,6 +165,7 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     bool inEntry = false;
     std::string body;
     std::string utf8;
+    std::string keyLine;
     OutputFile records(m_recordsPath);
     auto onLine = [&](std::string_view line, std::uint64_t) {
         ++lineNumber;
@@ -181,6 +184,13 @@ std::vector<SourceEntry> SourceText::ReadEntries(
                 m_record.AddLine(text);
             }
             return;
+        }
+        // A CR that does not end the line would end it for some readers and stay in the key for
+        // others: it becomes a space, as in the headwords of a run.
+        if (text.find('\r') != std::string_view::npos) {
+            keyLine.assign(text);
+            std::replace(keyLine.begin(), keyLine.end(), '\r', ' ');
+            text = keyLine;
         }
         std::string_view key = Trimmed(text);
         if (key.empty()) {

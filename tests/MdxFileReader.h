@@ -111,11 +111,10 @@ inline std::string FoldedKey(const std::string& key, bool wide) {
 // Reads and checks the file; `wide` for a .mdd (UTF-16LE keys, raw records).
 inline MdxFileContents ReadMdxFile(const std::string& bytes, bool wide) {
     using namespace mdxfile;
+    // Outside a test (a fuzz target) the caller collects the failures with its own reporter.
     auto failures = [] {
-        return ::testing::UnitTest::GetInstance()
-            ->current_test_info()
-            ->result()
-            ->total_part_count();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return test ? test->result()->total_part_count() : 0;
     };
     const int failuresBefore = failures();
     MdxFileContents contents;

@@ -3,6 +3,7 @@
 // are read back with the tests' own strict reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -174,9 +175,10 @@ std::string Utf16Le(const std::string& ascii) {
     return bytes;
 }
 
-// Writes records under keys k000000, k000001... (as .mdd keys when `wide`) and reads the file.
-MdxFileContents WriteAndRead(const std::vector<std::string>& records, bool wide) {
-    TempFolder folder;
+// Writes records under keys k000000, k000001... (as .mdd keys when `wide`) into `folder`, the
+// record blocks compressed on `threads` threads, and gives the name of the file.
+std::u16string WriteNumbered(const TempFolder& folder, const std::vector<std::string>& records,
+                             bool wide, unsigned threads) {
     std::vector<KeyEntry> keys;
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::string name = Numbered(i);
@@ -185,10 +187,20 @@ MdxFileContents WriteAndRead(const std::vector<std::string>& records, bool wide)
         keys.push_back({key, wide ? MddSortKey(wideKey) : MdxSortKey(key), records[i].size(), i});
     }
     MemoryRecords source(records);
-    WideText path(folder.pathOf(wide ? u"t.mdd" : u"t.mdx"));
-    WriteDictionaryFile(path, wide ? MddHeaderText({}) : MdxHeaderText({}), keys, wide ? 2 : 1,
-                        source, [] {});
-    MdxFileContents contents = ReadMdxFile(folder.nativeOf(wide ? u"t.mdd" : u"t.mdx"));
+    std::u16string name =
+        (threads == 1 ? u"one" : u"many") + std::u16string(wide ? u".mdd" : u".mdx");
+    WideText path(folder.pathOf(name));
+    WriteDictionaryFile(
+        path, wide ? MddHeaderText({}) : MdxHeaderText({}), keys, wide ? 2 : 1, source, [] {},
+        threads);
+    return name;
+}
+
+// Writes records under keys k000000, k000001... (as .mdd keys when `wide`) and reads the file.
+MdxFileContents WriteAndRead(const std::vector<std::string>& records, bool wide) {
+    TempFolder folder;
+    MdxFileContents contents =
+        ReadMdxFile(folder.nativeOf(WriteNumbered(folder, records, wide, 0)));
     EXPECT_TRUE(contents.ok);
     EXPECT_EQ(contents.records.size(), records.size());
     for (std::size_t i = 0; i < records.size() && i < contents.records.size(); ++i) {
@@ -266,6 +278,59 @@ TEST(DictionaryFile, RecordBlocksEndOnlyWhereGoldenDictCanFollow) {
         mixed.push_back(RandomBytes(40000, i));
     EXPECT_EQ(WriteAndRead(mixed, true).recordBlockPlainSizes,
               (std::vector<std::uint64_t>{99999, 40000, 40000, 40000}));
+}
+
+// Keys as a hand-edited source text gives them: spaces and tabs around them go, and a CR that
+// does not end the line becomes a space, never part of a key.
+TEST(SourceText, KeysAreTrimmedAndHoldNoCr) {
+    struct Case {
+        std::string line;
+        std::string key;
+    } cases[] = {
+        {" \tkey \t", "key"}, {"two words", "two words"}, {"a\rb", "a b"},
+        {"a\r\rb\r", "a  b"}, {"\rlead", "lead"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        WideText path(folder.write(u"source.txt", c.line + "\nbody\r\n</>\n"));
+        SourceText text(path, WideText(folder.pathOf(u"records")));
+        std::vector<SourceEntry> entries = text.ReadEntries([](const BuildProblem&) {});
+        ASSERT_EQ(entries.size(), 1u) << c.line;
+        EXPECT_EQ(entries[0].key, c.key) << c.line;
+    }
+}
+
+// The record blocks are compressed on several threads: the file must be the one a single thread
+// writes, with blocks that end in the same places, whatever the mix of text, pictures and
+// records too big to hold in memory.
+TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
+    // Bytes that do not compress, with no NUL, which only ends a text record.
+    auto picture = [](std::size_t size, unsigned seed) {
+        std::string bytes = RandomBytes(size, seed);
+        std::replace(bytes.begin(), bytes.end(), '\0', '\1');
+        return bytes + '\0';
+    };
+    std::vector<std::string> records;
+    for (unsigned i = 0; i < 40; ++i)
+        records.push_back(TextRecord(3000 + 997 * i));
+    for (unsigned i = 0; i < 6; ++i)
+        records.push_back(picture(30000, i));
+    records.push_back(TextRecord(3 << 20));
+    records.push_back(picture(2 << 20, 7));
+    for (unsigned i = 0; i < 40; ++i)
+        records.push_back(TextRecord(10 + 3001 * i));
+    for (bool wide : {false, true}) {
+        TempFolder folder;
+        std::string one = folder.read(WriteNumbered(folder, records, wide, 1));
+        for (unsigned threads : {2u, 5u}) {
+            std::string many = folder.read(WriteNumbered(folder, records, wide, threads));
+            EXPECT_TRUE(one == many) << threads << " threads, wide " << wide;
+        }
+        MdxFileContents contents = ReadMdxFile(one, wide);
+        EXPECT_TRUE(contents.ok);
+        EXPECT_EQ(contents.records.size(), records.size());
+        EXPECT_GT(contents.recordBlockPlainSizes.size(), 10u);
+    }
 }
 
 }  // namespace
