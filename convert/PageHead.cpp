@@ -49,8 +49,14 @@ WideText AfterLastNbsp(const WideText& title) {
 }
 
 // A headword is one line of the entry: line breaks and tabs inside it become spaces, and one
-// that reads "</>" would close the entry, so it counts as no title.
+// that reads "</>" would close the entry, so it counts as no title. A stray byte-order mark
+// before it goes: at the start of the output, readers take it for the file's mark and drop it,
+// and the headword would no longer match the links to it.
 WideText AsHeadword(WideText text) {
+    std::int32_t marks = 0;
+    while (marks < text.length() && text[marks] == u'\xFEFF')
+        ++marks;
+    if (marks > 0) text = text.midOf(marks);
     for (char16_t& unit : text.mutableUnits()) {
         if (unit == u'\r' || unit == u'\n' || unit == u'\t') unit = u' ';
     }
