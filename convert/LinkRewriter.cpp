@@ -144,8 +144,14 @@ WideText CConversionRun::LookupTitle(const WideText& path) {
 
 // The title of the page at `path`, looked up once per run; null when the page cannot be opened.
 const WideText* CConversionRun::FindTitle(const WideText& path) {
-    auto cached = m_titles.find(path);
-    if (cached != m_titles.end()) return cached->second ? &*cached->second : nullptr;
+    std::optional<std::size_t> listed = m_tree.IndexOf(path);
+    if (listed) {
+        auto cached = m_listedTitles.find(*listed);
+        if (cached != m_listedTitles.end()) return cached->second ? &*cached->second : nullptr;
+    } else {
+        auto cached = m_otherTitles.find(path);
+        if (cached != m_otherTitles.end()) return cached->second ? &*cached->second : nullptr;
+    }
     std::optional<WideText> title;
     // Only a regular file is opened: a link to a FIFO must not hang the run.
     platform::FileInfo info;
@@ -155,8 +161,9 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
         title = FirstHeadword(reader, path, m_options.pageCodePage);
         reader.Close();
     }
-    auto stored = m_titles.emplace(path, std::move(title)).first;
-    return stored->second ? &*stored->second : nullptr;
+    std::optional<WideText>& stored = listed ? m_listedTitles[*listed] : m_otherTitles[path];
+    stored = std::move(title);
+    return stored ? &*stored : nullptr;
 }
 
 }  // namespace folion
