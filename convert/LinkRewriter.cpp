@@ -40,18 +40,24 @@ void CConversionRun::RewriteLinks(const WideText& pagePath, const WideText& line
     // can mistake the other's values for its own.
     std::int32_t src = line.indexOfCaseBlind(u"src=");
     std::int32_t start = src >= 0 && src < hrefIndex ? src : hrefIndex;
-    WriteLine(
-        RewriteQuotedValues(line, start, true, [&](ReferenceKind kind, const WideText& value) {
+    RewriteQuotedValues(
+        line, start, true,
+        [&](ReferenceKind kind, const WideText& value) {
             return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
                                                : RewriteSourceValue(pageFolder, value);
-        }));
+        },
+        [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
+    m_output.WriteString(u"\r\n");
 }
 
 void CConversionRun::RewriteSources(const WideText& line, std::int32_t srcIndex) {
     WideText pageFolder = m_currentPage.leftOf(m_currentPage.lastIndexOf(u'\\'));
-    WriteLine(RewriteQuotedValues(line, srcIndex, false, [&](ReferenceKind, const WideText& value) {
-        return RewriteSourceValue(pageFolder, value);
-    }));
+    // Written as it is made: a page saved on one line is one long line.
+    RewriteQuotedValues(
+        line, srcIndex, false,
+        [&](ReferenceKind, const WideText& value) { return RewriteSourceValue(pageFolder, value); },
+        [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
+    m_output.WriteString(u"\r\n");
 }
 
 // A style sheet link of the head: its href values name files of the data folder, as sources do.
