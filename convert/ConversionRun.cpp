@@ -66,7 +66,8 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     } underWay(m_underWay);
     m_progress = {};
     m_problems = {};
-    m_titles.clear();
+    m_listedTitles.clear();
+    m_otherTitles.clear();
     m_headwords.clear();
     m_lackedEncodings.clear();
     m_tree.Clear();
@@ -341,6 +342,7 @@ void CConversionRun::ConvertListedFiles() {
         CheckForStop();
         const SourceTree::File& file = m_tree[i];
         WideText path = m_tree.PathOf(file);
+        m_currentFile = i;
         ++m_progress.files;
         if (file.kind == platform::FileKind::Special) {
             Report({ProblemKind::SpecialFileSkipped, path});

@@ -133,10 +133,16 @@ private:
     std::unordered_map<platform::FileIdentity, WideText, FileIdentityHash> m_walkedFolders;
     SourceTree m_tree;
     DataNames m_dataNames;
-    WideText m_copyName;     // the temporary name of a copy in the data folder
-    WideText m_currentPage;  // the page being converted
-    std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_titles;  // by page path
-    std::unordered_map<WideText, WideText, WideTextHash> m_headwords;  // headword -> page
+    WideText m_copyName;            // the temporary name of a copy in the data folder
+    WideText m_currentPage;         // the page being converted
+    std::size_t m_currentFile = 0;  // its index in the tree
+    // The first headwords of the pages that links name, "none" for a page that cannot be read.
+    // A listed page is known by its index, which costs far less than its path in a large tree;
+    // any other by its path.
+    std::unordered_map<std::size_t, std::optional<WideText>> m_listedTitles;
+    std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_otherTitles;
+    // Each headword, and the index in the tree of the page that last gave it.
+    std::unordered_map<WideText, std::size_t, WideTextHash> m_headwords;
     ConversionProgress m_progress;
     ProblemCounts m_problems{};
     bool m_underWay = false;  // inside Run, where a stop request is heard

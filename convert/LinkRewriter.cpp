@@ -40,18 +40,24 @@ void CConversionRun::RewriteLinks(const WideText& pagePath, const WideText& line
     // can mistake the other's values for its own.
     std::int32_t src = line.indexOfCaseBlind(u"src=");
     std::int32_t start = src >= 0 && src < hrefIndex ? src : hrefIndex;
-    WriteLine(
-        RewriteQuotedValues(line, start, true, [&](ReferenceKind kind, const WideText& value) {
+    RewriteQuotedValues(
+        line, start, true,
+        [&](ReferenceKind kind, const WideText& value) {
             return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
                                                : RewriteSourceValue(pageFolder, value);
-        }));
+        },
+        [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
+    m_output.WriteString(u"\r\n");
 }
 
 void CConversionRun::RewriteSources(const WideText& line, std::int32_t srcIndex) {
     WideText pageFolder = m_currentPage.leftOf(m_currentPage.lastIndexOf(u'\\'));
-    WriteLine(RewriteQuotedValues(line, srcIndex, false, [&](ReferenceKind, const WideText& value) {
-        return RewriteSourceValue(pageFolder, value);
-    }));
+    // Written as it is made: a page saved on one line is one long line.
+    RewriteQuotedValues(
+        line, srcIndex, false,
+        [&](ReferenceKind, const WideText& value) { return RewriteSourceValue(pageFolder, value); },
+        [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
+    m_output.WriteString(u"\r\n");
 }
 
 // A style sheet link of the head: its href values name files of the data folder, as sources do.
@@ -144,8 +150,14 @@ WideText CConversionRun::LookupTitle(const WideText& path) {
 
 // The title of the page at `path`, looked up once per run; null when the page cannot be opened.
 const WideText* CConversionRun::FindTitle(const WideText& path) {
-    auto cached = m_titles.find(path);
-    if (cached != m_titles.end()) return cached->second ? &*cached->second : nullptr;
+    std::optional<std::size_t> listed = m_tree.IndexOf(path);
+    if (listed) {
+        auto cached = m_listedTitles.find(*listed);
+        if (cached != m_listedTitles.end()) return cached->second ? &*cached->second : nullptr;
+    } else {
+        auto cached = m_otherTitles.find(path);
+        if (cached != m_otherTitles.end()) return cached->second ? &*cached->second : nullptr;
+    }
     std::optional<WideText> title;
     // Only a regular file is opened: a link to a FIFO must not hang the run.
     platform::FileInfo info;
@@ -155,8 +167,9 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
         title = FirstHeadword(reader, path, m_options.pageCodePage);
         reader.Close();
     }
-    auto stored = m_titles.emplace(path, std::move(title)).first;
-    return stored->second ? &*stored->second : nullptr;
+    std::optional<WideText>& stored = listed ? m_listedTitles[*listed] : m_otherTitles[path];
+    stored = std::move(title);
+    return stored ? &*stored : nullptr;
 }
 
 }  // namespace folion

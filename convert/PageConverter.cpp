@@ -155,11 +155,12 @@ void CConversionRun::WriteLine(const WideText& text) {
 
 void CConversionRun::WriteHeadword(const WideText& headword, const WideText& pagePath) {
     WriteLine(headword);
-    auto [earlier, isNew] = m_headwords.try_emplace(headword, pagePath);
-    if (isNew || earlier->second == pagePath) return;
-    Report({ProblemKind::HeadwordCollision, pagePath, earlier->second, headword});
+    auto [earlier, isNew] = m_headwords.try_emplace(headword, m_currentFile);
+    if (isNew || earlier->second == m_currentFile) return;
+    Report({ProblemKind::HeadwordCollision, pagePath, m_tree.PathOf(m_tree[earlier->second]),
+            headword});
     // A page that repeats a colliding title is one collision, not one per title line.
-    earlier->second = pagePath;
+    earlier->second = m_currentFile;
 }
 
 }  // namespace folion

@@ -15,14 +15,16 @@ constexpr std::int32_t kNbspLength = 6;
 
 // Where a title ends: at the first of its closing tag, the body, or the end of the head.
 struct TitleEnd {
-    std::int32_t index = -1;
+    std::int32_t index = -1;  // from where the search began
     bool isClosingTag = false;
 };
 
-TitleEnd FindTitleEnd(const WideText& lowered) {
+// Searches `lowered` from `from` on, in place: a page saved on one line is one long line.
+TitleEnd FindTitleEnd(const WideText& lowered, std::int32_t from = 0) {
     TitleEnd end;
     for (const char16_t* marker : {u"</title>", u"<body", u"</head>"}) {
-        std::int32_t found = lowered.indexOf(marker);
+        std::int32_t found = lowered.indexOf(marker, from);
+        if (found >= 0) found -= from;
         if (found >= 0 && (end.index < 0 || found < end.index)) {
             end.index = found;
             end.isClosingTag = marker[1] == u'/' && marker[2] == u't';
@@ -49,8 +51,14 @@ WideText AfterLastNbsp(const WideText& title) {
 }
 
 // A headword is one line of the entry: line breaks and tabs inside it become spaces, and one
-// that reads "</>" would close the entry, so it counts as no title.
+// that reads "</>" would close the entry, so it counts as no title. A stray byte-order mark
+// before it goes: at the start of the output, readers take it for the file's mark and drop it,
+// and the headword would no longer match the links to it.
 WideText AsHeadword(WideText text) {
+    std::int32_t marks = 0;
+    while (marks < text.length() && text[marks] == u'\xFEFF')
+        ++marks;
+    if (marks > 0) text = text.midOf(marks);
     for (char16_t& unit : text.mutableUnits()) {
         if (unit == u'\r' || unit == u'\n' || unit == u'\t') unit = u' ';
     }
@@ -110,16 +118,15 @@ HeadLine ReadHeadLine(PageReader& reader, const WideText& line) {
     }
     head.isTitleLine = true;
     // The body test of a title line looks only at its text from the tag on.
-    WideText loweredFromTag = lowered.midOf(tag);
-    WideText rest = line.midOf(tag + kTitleTagLength);
-    TitleEnd end = FindTitleEnd(loweredFromTag.midOf(kTitleTagLength));
+    std::int32_t titleStart = tag + kTitleTagLength;
+    TitleEnd end = FindTitleEnd(lowered, titleStart);
     WideText raw;
     if (end.index >= 0) {
-        raw = rest.leftOf(end.index);
-        head.bodyStarts = loweredFromTag.indexOf(u"<body") >= 0;
+        raw = line.midOf(titleStart, end.index);
+        head.bodyStarts = lowered.indexOf(u"<body", tag) >= 0;
         head.bodyText = TextAfterBodyTag(line, lowered, tag);
     } else {
-        raw = ReadSpreadTitle(reader, rest, head);
+        raw = ReadSpreadTitle(reader, line.midOf(titleStart), head);
     }
     head.title = AsHeadword(WideText(decodeCharacterReferences(AfterLastNbsp(raw).view())));
     return head;

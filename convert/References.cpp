@@ -191,7 +191,16 @@ WideText RewriteQuotedValues(
     const WideText& line, std::int32_t start, bool withLinks,
     const std::function<WideText(ReferenceKind, const WideText&)>& rewrite) {
     WideText rewritten;
-    std::int32_t copied = 0;  // units of `line` already in `rewritten`
+    RewriteQuotedValues(line, start, withLinks, rewrite,
+                        [&rewritten](std::u16string_view piece) { rewritten.append(piece); });
+    return rewritten;
+}
+
+void RewriteQuotedValues(const WideText& line, std::int32_t start, bool withLinks,
+                         const std::function<WideText(ReferenceKind, const WideText&)>& rewrite,
+                         const std::function<void(std::u16string_view)>& emit) {
+    std::u16string_view units = line.view();
+    std::int32_t copied = 0;  // units of `line` already emitted
     AttributeScanner scanner(line, withLinks);
     for (std::int32_t from = start; from >= 0 && from <= line.length();) {
         FoundAttribute attribute = scanner.Next(from);
@@ -200,14 +209,13 @@ WideText RewriteQuotedValues(
         if (valueStart >= line.length()) break;
         std::int32_t closingQuote = line.indexOf(u'"', valueStart);
         if (closingQuote < 0) break;
-        rewritten.append(line.midOf(copied, valueStart - copied).view());
-        rewritten.append(
-            rewrite(attribute.kind, line.midOf(valueStart, closingQuote - valueStart)).view());
+        emit(units.substr(static_cast<std::size_t>(copied),
+                          static_cast<std::size_t>(valueStart - copied)));
+        emit(rewrite(attribute.kind, line.midOf(valueStart, closingQuote - valueStart)).view());
         copied = closingQuote;
         from = closingQuote + 1;
     }
-    rewritten.append(line.midOf(copied).view());
-    return rewritten;
+    emit(units.substr(static_cast<std::size_t>(copied)));
 }
 
 }  // namespace folion

@@ -47,4 +47,10 @@ WideText RewriteQuotedValues(
     const WideText& line, std::int32_t start, bool withLinks,
     const std::function<WideText(ReferenceKind, const WideText&)>& rewrite);
 
+// The same, handing the rewritten line to `emit` piece by piece as it is made, so that a long
+// line is never held twice.
+void RewriteQuotedValues(const WideText& line, std::int32_t start, bool withLinks,
+                         const std::function<WideText(ReferenceKind, const WideText&)>& rewrite,
+                         const std::function<void(std::u16string_view)>& emit);
+
 }  // namespace folion

@@ -42,15 +42,19 @@ WideText SourceTree::PathOf(const File& file) const {
     return JoinPath(m_folders[static_cast<std::size_t>(file.folder)], file.name);
 }
 
-const SourceTree::File* SourceTree::Find(const WideText& path) {
+std::optional<std::size_t> SourceTree::IndexOf(const WideText& path) const {
     // The folder as the walk wrote it: a root keeps its backslash ("C:\\", "\\").
     std::int32_t slash = path.lastIndexOf(u'\\');
     auto folder = m_folderIndex.find(path.leftOf(slash));
     if (folder == m_folderIndex.end()) folder = m_folderIndex.find(path.leftOf(slash + 1));
-    if (folder != m_folderIndex.end()) {
-        auto listed = m_byPath.find(FileKey{folder->second, path.view().substr(slash + 1)});
-        if (listed != m_byPath.end()) return &m_files[listed->second];
-    }
+    if (folder == m_folderIndex.end()) return std::nullopt;
+    auto listed = m_byPath.find(FileKey{folder->second, path.view().substr(slash + 1)});
+    if (listed == m_byPath.end()) return std::nullopt;
+    return listed->second;
+}
+
+const SourceTree::File* SourceTree::Find(const WideText& path) {
+    if (std::optional<std::size_t> listed = IndexOf(path)) return &m_files[*listed];
     platform::FileInfo info;
     if (platform::fileSystem().fileInfo(path.view(), info) != 0) return nullptr;
     if (!m_byIdentity) {

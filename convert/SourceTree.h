@@ -42,6 +42,9 @@ public:
     File& operator[](std::size_t index) { return m_files[index]; }
     WideText PathOf(const File& file) const;
 
+    // The index of the file listed at exactly `path`, without looking at the disk.
+    std::optional<std::size_t> IndexOf(const WideText& path) const;
+
     // The listed file that `path` names: the one listed at that path, else the one that is the
     // same file reached another way (another letter case on Windows, a folder link). Null when
     // the walk listed no such file.

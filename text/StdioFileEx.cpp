@@ -173,13 +173,15 @@ bool CStdioFileEx::ReadString(WideText& line) {
     return !units.empty();
 }
 
-void CStdioFileEx::WriteString(const WideText& text) {
+void CStdioFileEx::WriteString(const WideText& text) { WriteUnits(text.view()); }
+
+void CStdioFileEx::WriteUnits(std::u16string_view units) {
     if (m_bWideText && GetPosition() == 0) {
         // Straight to the file, ahead of anything the stream holds.
         CFile::Write(kUtf16LeMark.data(), static_cast<unsigned>(kUtf16LeMark.size()));
         m_stream.noteWrittenAround(kUtf16LeMark.size());
     }
-    std::u16string_view rest = text.view();
+    std::u16string_view rest = units;
     while (!rest.empty()) {
         std::size_t size = std::min(rest.size(), static_cast<std::size_t>(kWritePiece));
         // A surrogate pair stays in one piece, for the code pages that can hold it.

@@ -36,6 +36,8 @@ public:
     virtual bool ReadString(WideText& line);
     // Appends the text; adds no line end. The first write of a wide file puts FF FE first.
     virtual void WriteString(const WideText& text);
+    // The same for units that lie elsewhere, a piece of a longer text, without copying them.
+    void WriteUnits(std::u16string_view units);
 
     // The code page of a narrow file; the ANSI code page unless set. Takes effect at Open.
     void SetCodePage(const platform::CodePage& codePage) { m_defaultCodePage = codePage; }

@@ -267,6 +267,33 @@ TEST(Page, PageTextCannotBreakTheEntryLayout) {
     ExpectEntries(workspace.Dictionary(), entries);
 }
 
+// A title that begins with a stray byte-order mark gives its headword without it, in the entry and
+// in the links to it alike: at the start of a UTF-8 output, a reader would take it for the
+// file's mark and drop it.
+TEST(Page, AStrayMarkBeforeATitleIsDropped) {
+    std::vector<PageCase> pages = {
+        {"a-mark.html", "<title>\xEF\xBB\xBF\xEF\xBB\xBFMarked</title>\r\n<body>\r\n<p>x</p>\r\n",
+         Entry({"Marked", "<p>x</p>"})},
+        {"b-reference.html", "<title>&#xFEFF;Referenced \xEF\xBB\xBF</title>\r\n",
+         Entry({"Referenced \xEF\xBB\xBF"})},
+        {"c-only-mark.html", "<title>\xEF\xBB\xBF</title>\r\n<title>Second</title>\r\n",
+         Entry({"Second"})},
+    };
+    pages.push_back(LinksTo(pages));
+    Workspace workspace;
+    std::vector<std::string> entries = WritePages(workspace, "site", pages);
+
+    CommandResult result = workspace.Convert("site");
+    EXPECT_EQ(result.status, 0);
+    ExpectEntries(workspace.Dictionary(), entries);
+
+    result = workspace.Convert("site", {"--utf8"});
+    EXPECT_EQ(result.status, 0);
+    std::string bytes = workspace.OutputBytes();
+    EXPECT_EQ(bytes.substr(0, 8), "Marked\r\n");
+    ExpectEntries(bytes, entries);
+}
+
 // The "&nbsp;" rule of titles keeps what follows the last one, in one pass: a title of megabytes
 // is read as fast as its bytes.
 TEST(Page, LongTitlesWithManyNonBreakingSpaces) {
