@@ -271,12 +271,15 @@ TEST(Page, PageTextCannotBreakTheEntryLayout) {
 // in the links to it alike: at the start of a UTF-8 output, a reader would take it for the
 // file's mark and drop it.
 TEST(Page, AStrayMarkBeforeATitleIsDropped) {
+    // The pages say they are UTF-8, so that EF BB BF reads as U+FEFF in every system code page.
+    const std::string utf8 = "<meta charset=\"utf-8\">\r\n";
     std::vector<PageCase> pages = {
-        {"a-mark.html", "<title>\xEF\xBB\xBF\xEF\xBB\xBFMarked</title>\r\n<body>\r\n<p>x</p>\r\n",
+        {"a-mark.html",
+         utf8 + "<title>\xEF\xBB\xBF\xEF\xBB\xBFMarked</title>\r\n<body>\r\n<p>x</p>\r\n",
          Entry({"Marked", "<p>x</p>"})},
-        {"b-reference.html", "<title>&#xFEFF;Referenced \xEF\xBB\xBF</title>\r\n",
+        {"b-reference.html", utf8 + "<title>&#xFEFF;Referenced \xEF\xBB\xBF</title>\r\n",
          Entry({"Referenced \xEF\xBB\xBF"})},
-        {"c-only-mark.html", "<title>\xEF\xBB\xBF</title>\r\n<title>Second</title>\r\n",
+        {"c-only-mark.html", utf8 + "<title>\xEF\xBB\xBF</title>\r\n<title>Second</title>\r\n",
          Entry({"Second"})},
     };
     pages.push_back(LinksTo(pages));
