@@ -53,10 +53,12 @@ std::vector<QuotedValue> FindValues(std::u16string_view line, std::size_t start,
     return values;
 }
 
-// No empty, "." or ".." step is left, and the root stays (".." at the root stays there).
+// No empty, "." or ".." step is left, and the root stays (".." at the root stays there). A link
+// that climbs back to the root, as "../.." from two folders down, is the root alone.
 void CheckResolved(const WideText& resolved) {
     Require(resolved.startsWith(u"\\"), "a resolved path keeps its root");
     std::u16string path(resolved.view());
+    if (path.size() == 1) return;
     for (std::size_t begin = 1; begin <= path.size();) {
         std::size_t end = std::min(path.find(u'\\', begin), path.size());
         std::u16string_view step = std::u16string_view(path).substr(begin, end - begin);
