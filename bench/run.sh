@@ -7,6 +7,10 @@
 # the same bytes cannot do much less. Goals, per tree: folion at most 1.0 times its floor; ten
 # times the pages at most 10.5 times the time; peak memory at most 64 MB at 100,000 pages.
 #
+# A page saved on one line: `folion -q` on a site whose index page is one line of 100 MB (20 MB
+# with --quick), with links to another page, to itself and to a picture. Goal: peak memory at
+# most three times the line.
+#
 # When `folion --help` mentions --mdx, the same run also compares `folion --mdx` with `folion`
 # alone on a generated tree and on Debian's python3.11-doc. Goals: the dictionary adds at most
 # 30% to the run; peak memory at most 64 MB.
@@ -14,6 +18,7 @@
 #   --sizes "N ..."   page counts of the generated trees (default: 1000 10000 100000)
 #   --quick           1000 and 10000 pages only, fewer repeats
 #   --runs N          repeats per measurement (default: 10, 5, 3 as the trees grow)
+#   --line-mb N       the size of the one-line page, in MB (default: 100)
 #   --folion PATH     the command to measure (default: a Release build in build-bench/)
 #   --work DIR        where trees and outputs go (default: $TMPDIR/folion-bench); trees are kept
 #                     there and reused by later runs
@@ -21,13 +26,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 sizes="1000 10000 100000"
+line_mb=""
 runs=""
 folion=""
 work=${TMPDIR:-/tmp}/folion-bench
 while [ $# -gt 0 ]; do
     case $1 in
         --sizes) sizes=$2; shift 2 ;;
-        --quick) sizes="1000 10000"; runs=${runs:-3}; shift ;;
+        --quick) sizes="1000 10000"; runs=${runs:-3}; line_mb=${line_mb:-20}; shift ;;
+        --line-mb) line_mb=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
         --folion) folion=$(realpath "$2"); shift 2 ;;
         --work) work=$2; shift 2 ;;
@@ -148,6 +155,28 @@ for pages in $sizes; do
     previous="$pages $folion_s $folion_cpu"
     rm -rf mdxData floor
 done
+
+# ---- One long line ---------------------------------------------------------------------------
+
+line_mb=${line_mb:-100}
+line_dir=$work/long-line-$line_mb
+if [ ! -f "$line_dir/site/index.html" ] ||
+    [ "$line_dir/site/index.html" -ot "$root/bench/make_long_page.py" ]; then
+    rm -rf "$line_dir"
+    python3 "$root/bench/make_long_page.py" "$line_dir/site" "$line_mb"
+fi
+cd "$line_dir"
+rm -rf mdxData
+line_bytes=$(stat -c %s site/index.html)
+line_peak=$(peak_mb "$folion" -q site)
+rm -rf mdxData
+line_times=$(python3 -c "print('%.2f' % ($line_peak * 1048576 / $line_bytes))")
+echo
+printf '%-22s %9s %9s %9s  %s
+' page "line MB" "peak MB" "x line" goals
+printf '%-22s %9s %9s %9s  %s
+' "one line" "$(python3 -c "print('%.1f' % ($line_bytes / 1048576))")" \
+    "$line_peak" "$line_times" "memory $(verdict "$line_times <= 3")"
 
 # ---- The dictionary --------------------------------------------------------------------------
 

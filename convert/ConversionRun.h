@@ -96,11 +96,11 @@ private:
     struct PageState;
     void ConvertPage(const WideText& path);
     bool OpenPage(PageReader& reader, const WideText& path);
-    bool ConvertHeadLine(PageState& page, PageReader& reader, const WideText& line);
+    bool ConvertHeadLine(PageState& page, PageReader& reader, WideText line);
     void KeepStyleLine(PageState& page, const WideText& line);
     void StartBody(PageState& page);
     bool ConvertBodyLine(PageState& page, WideText line);
-    void WriteBodyText(const WideText& pagePath, const WideText& text, const WideText& lowered);
+    void WriteBodyText(const WideText& pagePath, const WideText& text);
     WideText RewriteStyleSheetLink(const WideText& line);
     void WriteEntryLine(WideText& line);
     WideText RewriteLinkValue(const WideText& pageFolder, const WideText& pagePath,

@@ -23,9 +23,10 @@ public:
     // Whether a comment is open after the lines seen so far.
     bool InComment() const { return m_inComment; }
 
-    // Follows the <pre> elements over a line without comments, lowered: the line opens one when
-    // its last "<pre" tag lies after its last "</pre", and closes it when the reverse holds.
-    void FollowPreformatted(const WideText& lowered);
+    // Follows the <pre> elements over a line without comments (tags in any case): the line opens
+    // one when its last "<pre" tag lies after its last "</pre", and closes it when the reverse
+    // holds.
+    void FollowPreformatted(const WideText& line);
     bool InPreformatted() const { return m_inPreformatted; }
 
 private:

@@ -41,7 +41,7 @@ void CConversionRun::ConvertPage(const WideText& path) {
     WideText line;
     while (pageGoesOn && reader.NextLine(line)) {
         pageGoesOn = page.inBody ? ConvertBodyLine(page, std::move(line))
-                                 : ConvertHeadLine(page, reader, line);
+                                 : ConvertHeadLine(page, reader, std::move(line));
     }
     reader.Close();
     // A page without a body still gets its headword and its style sheets.
@@ -64,10 +64,10 @@ bool CConversionRun::OpenPage(PageReader& reader, const WideText& path) {
 }
 
 // Returns false when the page ends on this line.
-bool CConversionRun::ConvertHeadLine(PageState& page, PageReader& reader, const WideText& line) {
+bool CConversionRun::ConvertHeadLine(PageState& page, PageReader& reader, WideText line) {
     if (line.isEmpty()) return true;
     if (m_options.keepStyles) KeepStyleLine(page, line);
-    HeadLine head = ReadHeadLine(reader, line);
+    HeadLine head = ReadHeadLine(reader, std::move(line));
     if (!head.title.isEmpty()) {
         WriteHeadword(head.title, page.path);
         page.hasHeadword = true;
@@ -115,26 +115,24 @@ bool CConversionRun::ConvertBodyLine(PageState& page, WideText line) {
     bool heldComment = false;
     WideText text = page.body.WithoutComments(std::move(line), heldComment);
     if (heldComment && HoldsOnlyBlanks(text)) return true;
-    WideText lowered = loweredAscii(text);
-    if (std::int32_t end = lowered.indexOf(u"</body>"); end >= 0) {
-        // The text before it, cut in place: a page saved on one line is one long line.
+    // Tags are found case-blind in the line itself: a page saved on one line is one long line,
+    // held once.
+    if (std::int32_t end = text.indexOfCaseBlind(u"</body>"); end >= 0) {
         text.mutableUnits().resize(static_cast<std::size_t>(end));
-        lowered.mutableUnits().resize(static_cast<std::size_t>(end));
-        if (!HoldsOnlyBlanks(text)) WriteBodyText(page.path, text, lowered);
+        if (!HoldsOnlyBlanks(text)) WriteBodyText(page.path, text);
         return false;
     }
-    page.body.FollowPreformatted(lowered);
-    WriteBodyText(page.path, text, lowered);
+    page.body.FollowPreformatted(text);
+    WriteBodyText(page.path, text);
     return true;
 }
 
-void CConversionRun::WriteBodyText(const WideText& pagePath, const WideText& text,
-                                   const WideText& lowered) {
+void CConversionRun::WriteBodyText(const WideText& pagePath, const WideText& text) {
     // A line that is exactly "</>" would close the entry; in a page it shows nothing.
     if (text == u"</>") return;
-    if (std::int32_t href = lowered.indexOf(u"href="); href >= 0) {
+    if (std::int32_t href = text.indexOfCaseBlind(u"href="); href >= 0) {
         RewriteLinks(pagePath, text, href);
-    } else if (std::int32_t src = lowered.indexOf(u"src="); src >= 0) {
+    } else if (std::int32_t src = text.indexOfCaseBlind(u"src="); src >= 0) {
         RewriteSources(text, src);
     } else {
         WriteLine(text);
@@ -155,6 +153,9 @@ void CConversionRun::WriteLine(const WideText& text) {
 
 void CConversionRun::WriteHeadword(const WideText& headword, const WideText& pagePath) {
     WriteLine(headword);
+    // The page's first headword is the title its links lead to: a link from the page to itself
+    // need not read it again (a page saved on one line would be held twice).
+    m_listedTitles.try_emplace(m_currentFile, headword);
     auto [earlier, isNew] = m_headwords.try_emplace(headword, m_currentFile);
     if (isNew || earlier->second == m_currentFile) return;
     Report({ProblemKind::HeadwordCollision, pagePath, m_tree.PathOf(m_tree[earlier->second]),

@@ -1,5 +1,6 @@
 #include "convert/PageHead.h"
 
+#include <utility>
 #include <vector>
 
 #include "convert/CharacterReferences.h"
@@ -19,11 +20,12 @@ struct TitleEnd {
     bool isClosingTag = false;
 };
 
-// Searches `lowered` from `from` on, in place: a page saved on one line is one long line.
-TitleEnd FindTitleEnd(const WideText& lowered, std::int32_t from = 0) {
+// Searches `line` from `from` on, case-blind and in place: a page saved on one line is one
+// long line, and a lowered copy of it would double what the page takes.
+TitleEnd FindTitleEnd(const WideText& line, std::int32_t from = 0) {
     TitleEnd end;
     for (const char16_t* marker : {u"</title>", u"<body", u"</head>"}) {
-        std::int32_t found = lowered.indexOf(marker, from);
+        std::int32_t found = line.indexOfCaseBlind(marker, from);
         if (found >= 0) found -= from;
         if (found >= 0 && (end.index < 0 || found < end.index)) {
             end.index = found;
@@ -67,12 +69,15 @@ WideText AsHeadword(WideText text) {
 }
 
 // On the line that starts the body, the text after the first ">" that follows its first
-// "<body" from `from` on; quotes are not considered.
-WideText TextAfterBodyTag(const WideText& line, const WideText& lowered, std::int32_t from) {
-    std::int32_t body = lowered.indexOf(u"<body", from);
+// "<body" from `from` on; quotes are not considered. The line itself becomes that text, cut in
+// place, so that a page saved on one line is held once.
+WideText TextAfterBodyTag(WideText&& line, std::int32_t from) {
+    std::int32_t body = line.indexOfCaseBlind(u"<body", from);
     if (body < 0) return {};
     std::int32_t close = line.indexOf(u'>', body);
-    return close < 0 ? WideText() : line.midOf(close + 1);
+    if (close < 0) return {};
+    line.mutableUnits().erase(0, static_cast<std::size_t>(close) + 1);
+    return std::move(line);
 }
 
 // A title over several lines: the pieces, each trimmed, the empty ones dropped, joined by
@@ -81,16 +86,15 @@ WideText ReadSpreadTitle(PageReader& reader, const WideText& firstPiece, HeadLin
     std::vector<WideText> pieces{TrimBlanks(firstPiece)};
     WideText line;
     while (reader.NextLine(line)) {
-        WideText lowered = loweredAscii(line);
-        TitleEnd end = FindTitleEnd(lowered);
+        TitleEnd end = FindTitleEnd(line);
         if (end.index < 0) {
             pieces.push_back(TrimBlanks(line));
             continue;
         }
         pieces.push_back(TrimBlanks(line.leftOf(end.index)));
         if (end.isClosingTag) {
-            head.bodyStarts = lowered.indexOf(u"<body") >= 0;
-            head.bodyText = TextAfterBodyTag(line, lowered, 0);
+            head.bodyStarts = line.indexOfCaseBlind(u"<body") >= 0;
+            head.bodyText = TextAfterBodyTag(std::move(line), 0);
         } else {
             reader.PutBack(line);
         }
@@ -107,24 +111,23 @@ WideText ReadSpreadTitle(PageReader& reader, const WideText& firstPiece, HeadLin
 
 }  // namespace
 
-HeadLine ReadHeadLine(PageReader& reader, const WideText& line) {
+HeadLine ReadHeadLine(PageReader& reader, WideText line) {
     HeadLine head;
-    WideText lowered = loweredAscii(line);
-    std::int32_t tag = lowered.indexOf(kTitleTag);
+    std::int32_t tag = line.indexOfCaseBlind(kTitleTag);
     if (tag < 0) {
-        head.bodyStarts = lowered.indexOf(u"<body") >= 0;
-        head.bodyText = TextAfterBodyTag(line, lowered, 0);
+        head.bodyStarts = line.indexOfCaseBlind(u"<body") >= 0;
+        head.bodyText = TextAfterBodyTag(std::move(line), 0);
         return head;
     }
     head.isTitleLine = true;
     // The body test of a title line looks only at its text from the tag on.
     std::int32_t titleStart = tag + kTitleTagLength;
-    TitleEnd end = FindTitleEnd(lowered, titleStart);
+    TitleEnd end = FindTitleEnd(line, titleStart);
     WideText raw;
     if (end.index >= 0) {
         raw = line.midOf(titleStart, end.index);
-        head.bodyStarts = lowered.indexOf(u"<body", tag) >= 0;
-        head.bodyText = TextAfterBodyTag(line, lowered, tag);
+        head.bodyStarts = line.indexOfCaseBlind(u"<body", tag) >= 0;
+        head.bodyText = TextAfterBodyTag(std::move(line), tag);
     } else {
         raw = ReadSpreadTitle(reader, line.midOf(titleStart), head);
     }
@@ -137,7 +140,7 @@ WideText FirstHeadword(PageReader& reader, const WideText& pagePath,
     WideText line;
     while (reader.NextLine(line)) {
         if (line.isEmpty()) continue;
-        HeadLine head = ReadHeadLine(reader, line);
+        HeadLine head = ReadHeadLine(reader, std::move(line));
         if (!head.title.isEmpty()) return head.title;
         if (head.bodyStarts) break;
     }
@@ -152,21 +155,19 @@ WideText FallbackHeadword(const WideText& pagePath, const platform::CodePage& na
 }
 
 HeadStyles::Kind HeadStyles::Classify(const WideText& line) {
-    WideText lowered = loweredAscii(line);
-    if (lowered.indexOf(u"<link") >= 0 && lowered.indexOf(u"stylesheet") >= 0)
+    if (line.indexOfCaseBlind(u"<link") >= 0 && line.indexOfCaseBlind(u"stylesheet") >= 0)
         return Kind::StyleSheetLink;
     if (!m_inStyleBlock) {
         // "<style" opens a block only as a tag: followed by ">", a blank or a tab.
-        for (std::int32_t at = lowered.indexOf(u"<style"); at >= 0 && !m_inStyleBlock;
-             at = lowered.indexOf(u"<style", at + 1)) {
+        for (std::int32_t at = line.indexOfCaseBlind(u"<style"); at >= 0 && !m_inStyleBlock;
+             at = line.indexOfCaseBlind(u"<style", at + 1)) {
             std::int32_t next = at + 6;
-            m_inStyleBlock =
-                next < lowered.length() &&
-                (lowered[next] == u'>' || lowered[next] == u' ' || lowered[next] == u'\t');
+            m_inStyleBlock = next < line.length() &&
+                             (line[next] == u'>' || line[next] == u' ' || line[next] == u'\t');
         }
         if (!m_inStyleBlock) return Kind::None;
     }
-    if (lowered.indexOf(u"</style>") >= 0) m_inStyleBlock = false;
+    if (line.indexOfCaseBlind(u"</style>") >= 0) m_inStyleBlock = false;
     return Kind::StyleBlock;
 }
 

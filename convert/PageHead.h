@@ -22,7 +22,7 @@ struct HeadLine {
 // Handles one non-empty head line. A title spread over lines reads (and consumes) the lines it
 // needs; a later line that ends the title with "<body" or "</head>" is put back into the reader,
 // to be handled as the next head line.
-HeadLine ReadHeadLine(PageReader& reader, const WideText& line);
+HeadLine ReadHeadLine(PageReader& reader, WideText line);
 
 // The first headword of the page's entry: its first non-empty title before the body starts,
 // else its file name. Reads no further than it must.

@@ -68,6 +68,8 @@ TEST(References, LocalPageLinksBecomeEntryLinksInPlace) {
             {R"(<a href="..x.html">x</a>)", R"(<a href="entry://DotDotX">x</a>)"},
             {R"(<a href="httpd.html">x</a>)", R"(<a href="entry://Httpd">x</a>)"},
             {R"(<A HREF="t.html">x</A>)", R"(<A HREF="entry://T">x</A>)"},
+            {R"(<a href="refs.html#top">the page itself</a>)",
+             R"(<a href="entry://Refs#top">the page itself</a>)"},
             {R"(<a data-href="t.html">x</a>)", R"(<a data-href="entry://T">x</a>)"},
             {R"(<a href="q.html">q</a>)",
              R"(<a href="entry://Say &quot;hi&quot; &amp; bye">q</a>)"},
