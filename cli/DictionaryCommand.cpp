@@ -45,9 +45,7 @@ bool TakeValue(const std::vector<WideText>& arguments, std::size_t& i, const cha
     return true;
 }
 
-int Build(Console& console, mdx::DictionaryRequest request, ReportOptions report) {
-    BuildReporter reporter(console, report);
-    mdx::DictionaryResult result = mdx::BuildDictionary(request, reporter);
+int Report(Console& console, const mdx::DictionaryResult& result, ReportOptions report) {
     if (result.interrupted) {
         PrintError(console, Say(texts::kDictionaryInterrupted));
         return kStopped;
@@ -90,13 +88,25 @@ WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource
     return {};
 }
 
-int BuildAfterRun(Console& console, CConversionRun& run, const RunResult& result,
-                  const DictionaryOptions& options, ReportOptions report) {
+void DictionaryAlongside::OnOutputOpened(const WideText& path) {
+    // The scratch file of the records lies beside the run's own temporary file, under a name
+    // as much its own.
+    m_build.emplace(path + u".entries");
+}
+
+void DictionaryAlongside::OnOutputWritten(std::string_view bytes) { m_build->Add(bytes); }
+
+int DictionaryAlongside::Finish(Console& console, CConversionRun& run, const RunResult& result,
+                                const DictionaryOptions& options, ReportOptions report) {
     RunDictionary dictionary = DictionaryOfRun(run, result, options.name, options.title);
     mdx::DictionaryRequest request{
         dictionary.sourceText, dictionary.dataFolder, dictionary.outputFolder,
         dictionary.name,       dictionary.title,      options.description.value_or(WideText())};
-    return Build(console, request, report);
+    BuildReporter reporter(console, report);
+    mdx::DictionaryResult built =
+        m_build ? m_build->Finish(request, reporter) : mdx::BuildDictionary(request, reporter);
+    m_build.reset();
+    return Report(console, built, report);
 }
 
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report) {
@@ -114,7 +124,8 @@ int PackDictionary(Console& console, const DictionaryOptions& options, ReportOpt
     request.name = options.name.value_or(WideText(kDefaultDictionaryName));
     request.title = options.title.value_or(request.name);
     request.description = options.description.value_or(WideText());
-    return Build(console, request, report);
+    BuildReporter reporter(console, report);
+    return Report(console, mdx::BuildDictionary(request, reporter), report);
 }
 
 }  // namespace folion

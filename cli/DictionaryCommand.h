@@ -3,11 +3,13 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cli/Console.h"
 #include "cli/ConsoleReporter.h"
 #include "convert/ConversionRun.h"
+#include "mdx/DictionaryBuild.h"
 
 namespace folion {
 
@@ -26,10 +28,21 @@ bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& 
 // A usage error in how the dictionary options go together; empty when there is none.
 WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource);
 
-// Builds the dictionary from a completed run; gives the exit status the build adds: 0, or the
-// worse status of a build that lost input, failed or was stopped.
-int BuildAfterRun(Console& console, CConversionRun& run, const RunResult& result,
-                  const DictionaryOptions& options, ReportOptions report);
+// The dictionary of a run with --mdx, read while the run writes its source text: the run hands
+// the text over through this tap, and Finish builds the files once the run is done.
+class DictionaryAlongside : public OutputTap {
+public:
+    void OnOutputOpened(const WideText& path) override;
+    void OnOutputWritten(std::string_view bytes) override;
+
+    // Builds the dictionary of a completed run; gives the exit status the build adds: 0, or
+    // the worse status of a build that lost input, failed or was stopped.
+    int Finish(Console& console, CConversionRun& run, const RunResult& result,
+               const DictionaryOptions& options, ReportOptions report);
+
+private:
+    std::optional<mdx::DictionaryAlongRun> m_build;
+};
 // `folion --pack`: gives the exit status.
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report);
 

@@ -147,11 +147,13 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     }
     ConsoleReporter reporter(console, line.report);
     CConversionRun run(reporter, options);
+    DictionaryAlongside dictionary;
+    if (line.dictionary.afterRun) run.SetOutputTap(&dictionary);
     RunResult result = run.Run(*line.source);
     reporter.ClearProgress();
     int status = ReportOutcome(console, *line.source, result, line);
     if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
-        int built = BuildAfterRun(console, run, result, line.dictionary, line.report);
+        int built = dictionary.Finish(console, run, result, line.dictionary, line.report);
         if (built != 0 && built != kInputLost) return built;
         if (built == kInputLost) status = kInputLost;
     }

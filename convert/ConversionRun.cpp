@@ -265,7 +265,16 @@ bool CConversionRun::OpenTemporaryOutput(WideText& temporary) {
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary = m_txtDir + TemporaryName();
-        if (m_output.Open(temporary, flags)) return true;
+        if (m_output.Open(temporary, flags)) {
+            if (m_outputTap == nullptr) {
+                m_output.SetWriteTap(nullptr);
+                return true;
+            }
+            m_outputTap->OnOutputOpened(temporary);
+            m_output.SetWriteTap(
+                [tap = m_outputTap](std::string_view bytes) { tap->OnOutputWritten(bytes); });
+            return true;
+        }
         if (platform::classifyError(m_output.OpenError()) != platform::ErrorKind::AlreadyExists)
             return false;
     }

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -68,10 +69,23 @@ WideText PrepareTypedPath(const WideText& typed);
 
 class PageReader;
 
+// Sees the dictionary source text as a run writes it, for a front end that builds the
+// dictionary alongside the run. Called on the run's thread.
+class OutputTap {
+public:
+    virtual ~OutputTap() = default;
+    // The run has created its temporary source text at `path`.
+    virtual void OnOutputOpened(const WideText& path) = 0;
+    // The next bytes of that file, in order from its first, once they are in it.
+    virtual void OnOutputWritten(std::string_view bytes) = 0;
+};
+
 class CConversionRun {
 public:
     explicit CConversionRun(ConversionListener& listener, ConversionOptions options = {});
 
+    // Set before Run; null for none.
+    void SetOutputTap(OutputTap* tap) { m_outputTap = tap; }
     RunResult Run(const WideText& typedPath);
 
     // Lists the folder and, depth-first, the folders below it into the run's list of files;
@@ -125,6 +139,7 @@ private:
     WideText m_txtDir;
     WideText m_dataDir;
     CStdioFileEx m_output;
+    OutputTap* m_outputTap = nullptr;
 
     std::vector<platform::FileIdentity> m_outputFolders;
     WideText m_source;

@@ -2,12 +2,17 @@
 
 #include <new>
 
+#ifdef FOLION_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 namespace folion::mdx {
 
 namespace {
 
 // Level 1: level 6 packs text about a fifth smaller, but takes three times as long, which more
-// than doubled the time of a run with --mdx on a documentation tree.
+// than doubled the time of a run with --mdx on a documentation tree. libdeflate's level 1 packs
+// tighter than zlib's, in a sixth of the time.
 constexpr int kLevel = 1;
 constexpr std::size_t kOutChunk = 1 << 16;
 constexpr char kZlibType[4] = {2, 0, 0, 0};
@@ -47,14 +52,51 @@ std::uint32_t Adler32(std::string_view bytes) {
     return static_cast<std::uint32_t>(adler);
 }
 
-std::string CompressedBlock(std::string_view plain) {
-    std::string block(kZlibType, sizeof kZlibType);
-    uLongf bound = compressBound(static_cast<uLong>(plain.size()));
-    block.resize(kBlockHeaderSize + bound);
-    Expect(compress2(reinterpret_cast<Bytef*>(block.data() + kBlockHeaderSize), &bound,
+namespace {
+
+#ifdef FOLION_LIBDEFLATE
+
+// One compressor per thread, made once: making one costs more than a block.
+std::size_t CompressInto(std::string_view plain, char* out, std::size_t room) {
+    struct Compressor {
+        libdeflate_compressor* handle = libdeflate_alloc_compressor(kLevel);
+        ~Compressor() { libdeflate_free_compressor(handle); }
+    };
+    thread_local Compressor compressor;
+    if (compressor.handle == nullptr) throw std::bad_alloc();
+    std::size_t size =
+        libdeflate_zlib_compress(compressor.handle, plain.data(), plain.size(), out, room);
+    if (size == 0) throw std::bad_alloc();  // the bound was too small: cannot happen
+    return size;
+}
+
+std::size_t CompressBound(std::size_t plainSize) {
+    return libdeflate_zlib_compress_bound(nullptr, plainSize);
+}
+
+#else
+
+std::size_t CompressInto(std::string_view plain, char* out, std::size_t room) {
+    auto size = static_cast<uLongf>(room);
+    Expect(compress2(reinterpret_cast<Bytef*>(out), &size,
                      reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()),
                      kLevel));
+    return size;
+}
+
+std::size_t CompressBound(std::size_t plainSize) {
+    return compressBound(static_cast<uLong>(plainSize));
+}
+
+#endif
+
+}  // namespace
+
+std::string CompressedBlock(std::string_view plain) {
+    std::string block(kZlibType, sizeof kZlibType);
+    std::size_t bound = CompressBound(plain.size());
     block.resize(kBlockHeaderSize + bound);
+    block.resize(kBlockHeaderSize + CompressInto(plain, block.data() + kBlockHeaderSize, bound));
     // The zlib stream ends with the adler32 of the plain bytes, big-endian: the header repeats
     // it rather than reading the bytes a second time.
     block.replace(4, 4, block, block.size() - 4, 4);

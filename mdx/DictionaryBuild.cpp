@@ -1,5 +1,6 @@
 #include "mdx/DictionaryBuild.h"
 
+#include <functional>
 #include <new>
 #include <unordered_set>
 
@@ -105,58 +106,78 @@ void PutInPlace(const WideText& temporary, const WideText& path) {
         FailWith(BuildProblemKind::WriteFailed, path, error);
 }
 
-}  // namespace
-
-DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener& listener) {
-    DictionaryResult result;
+// NAME.mdx and NAME.mdd without their extension.
+WideText BasePath(const DictionaryRequest& request) {
     WideText base = request.outputFolder;
     if (!base.endsWith(u"\\")) base.append(u'\\');
     base.append(request.name.view());
+    return base;
+}
+
+// The source text after its first pass: its entries, and the text to read their records from.
+struct ReadText {
+    std::unique_ptr<SourceText> text;
+    std::vector<SourceEntry> entries;
+};
+
+using Report = std::function<void(BuildProblem)>;
+
+// The second pass and the data folder: NAME.mdx and NAME.mdd under their temporary names, then
+// both put in place.
+void WriteDictionary(const DictionaryRequest& request, ReadText& read, BuildListener& listener,
+                     const Report& report, DictionaryResult& result) {
+    WideText base = BasePath(request);
     WideText mdxTemporary = base + u".mdx.part";
     WideText mddTemporary = base + u".mdd.part";
-    WideText recordsTemporary = base + u".mdx.entries";
-    TemporaryFiles temporaries{{mdxTemporary, mddTemporary, recordsTemporary}};
+    TemporaryFiles temporaries{{mdxTemporary, mddTemporary}};
+    HeaderFields header{request.title, request.description, TodayForHeader()};
+
+    std::vector<std::string> linkTargets;
+    std::vector<KeyEntry> keys = EntryKeys(read.entries, linkTargets);
+    result.entries = static_cast<std::int64_t>(read.entries.size());
+    result.aliases = static_cast<std::int64_t>(linkTargets.size());
+    auto checkForStop = [&listener] {
+        if (listener.StopRequested()) throw BuildStopped{};
+    };
+    EntryRecords entryRecords(*read.text, read.entries, linkTargets);
+    WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords, checkForStop);
+
+    std::vector<DataFile> files;
+    std::vector<KeyEntry> fileKeys = ListDataFiles(request.dataFolder, files, report);
+    result.dataFiles = static_cast<std::int64_t>(files.size());
+    if (!fileKeys.empty()) {
+        FileRecords fileRecords(files);
+        WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords,
+                            checkForStop);
+    }
+
+    result.mdxPath = base + u".mdx";
+    PutInPlace(mdxTemporary, result.mdxPath);
+    if (fileKeys.empty()) {
+        // A .mdd left from an earlier build would lend this dictionary its old files.
+        platform::removeFile((base + u".mdd").view());
+    } else {
+        result.mddPath = base + u".mdd";
+        PutInPlace(mddTemporary, result.mddPath);
+    }
+    result.built = true;
+}
+
+// A whole build: `readText` gives the first pass, whose records lie in `recordsPath`.
+template <typename ReadStage>
+DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener,
+                       const WideText& recordsPath, ReadStage readText) {
+    DictionaryResult result;
+    TemporaryFiles records{{recordsPath}};
     // Problems of the source text name its lines; the path is added here.
-    auto report = [&](BuildProblem problem) {
+    Report report = [&](BuildProblem problem) {
         if (LosesData(problem.kind)) result.lostData = true;
         if (problem.path.isEmpty()) problem.path = request.sourceText;
         listener.OnProblem(problem);
     };
     try {
-        HeaderFields header{request.title, request.description, TodayForHeader()};
-
-        SourceText text(request.sourceText, recordsTemporary);
-        std::vector<SourceEntry> entries = text.ReadEntries(report);
-        std::vector<std::string> linkTargets;
-        std::vector<KeyEntry> keys = EntryKeys(entries, linkTargets);
-        result.entries = static_cast<std::int64_t>(entries.size());
-        result.aliases = static_cast<std::int64_t>(linkTargets.size());
-        auto checkForStop = [&listener] {
-            if (listener.StopRequested()) throw BuildStopped{};
-        };
-        EntryRecords entryRecords(text, entries, linkTargets);
-        WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords,
-                            checkForStop);
-
-        std::vector<DataFile> files;
-        std::vector<KeyEntry> fileKeys = ListDataFiles(request.dataFolder, files, report);
-        result.dataFiles = static_cast<std::int64_t>(files.size());
-        if (!fileKeys.empty()) {
-            FileRecords fileRecords(files);
-            WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords,
-                                checkForStop);
-        }
-
-        result.mdxPath = base + u".mdx";
-        PutInPlace(mdxTemporary, result.mdxPath);
-        if (fileKeys.empty()) {
-            // A .mdd left from an earlier build would lend this dictionary its old files.
-            platform::removeFile((base + u".mdd").view());
-        } else {
-            result.mddPath = base + u".mdd";
-            PutInPlace(mddTemporary, result.mddPath);
-        }
-        result.built = true;
+        ReadText read = readText(report);
+        WriteDictionary(request, read, listener, report, result);
     } catch (const BuildFailure& failure) {
         result.failure = failure.problem;
         if (result.failure.path.isEmpty()) result.failure.path = request.sourceText;
@@ -166,6 +187,53 @@ DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener
         result.failure = BuildProblem{BuildProblemKind::OutOfMemory};
     }
     return result;
+}
+
+}  // namespace
+
+DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener& listener) {
+    WideText recordsPath = BasePath(request) + u".mdx.entries";
+    return Build(request, listener, recordsPath, [&](const Report& report) {
+        ReadText read;
+        read.text = std::make_unique<SourceText>(request.sourceText, recordsPath);
+        read.entries = read.text->ReadEntries(report);
+        return read;
+    });
+}
+
+DictionaryAlongRun::DictionaryAlongRun(WideText recordsPath)
+    : m_recordsPath(std::move(recordsPath)), m_reader([this] { ReadFirstPass(); }) {}
+
+DictionaryAlongRun::~DictionaryAlongRun() {
+    m_feed.Abandon();
+    if (m_reader.joinable()) m_reader.join();
+    m_text.reset();
+    platform::removeFile(m_recordsPath.view());
+}
+
+void DictionaryAlongRun::ReadFirstPass() {
+    try {
+        m_text = std::make_unique<SourceText>(m_feed, m_recordsPath);
+        m_entries = m_text->ReadEntries(
+            [this](const BuildProblem& problem) { m_warnings.push_back(problem); });
+    } catch (const FeedAbandoned&) {
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    // A text that fails early need not be handed over to the end.
+    m_feed.StopReading();
+}
+
+DictionaryResult DictionaryAlongRun::Finish(const DictionaryRequest& request,
+                                            BuildListener& listener) {
+    m_feed.Finish();
+    m_reader.join();
+    return Build(request, listener, m_recordsPath, [this](const Report& report) {
+        for (const BuildProblem& warning : m_warnings)
+            report(warning);
+        if (m_failure) std::rethrow_exception(m_failure);
+        return ReadText{std::move(m_text), std::move(m_entries)};
+    });
 }
 
 }  // namespace folion::mdx

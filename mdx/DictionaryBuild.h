@@ -7,9 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "mdx/BuildProblem.h"
 #include "mdx/Header.h"
+#include "mdx/SourceFeed.h"
+#include "mdx/SourceText.h"
 #include "text/WideText.h"
 
 namespace folion::mdx {
@@ -44,5 +51,38 @@ public:
 };
 
 DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener& listener);
+
+// A build that reads its source text while the run that writes it is still going, on a thread
+// of its own: on two cores the first pass over the text then costs the run no time, and only
+// the second (the records in key order) and the data files are left when the text is complete.
+// Gives the same files as BuildDictionary on the finished text.
+class DictionaryAlongRun {
+public:
+    // Starts the reading thread. The records go through a scratch file at `recordsPath`,
+    // removed when the build ends.
+    explicit DictionaryAlongRun(WideText recordsPath);
+    DictionaryAlongRun(const DictionaryAlongRun&) = delete;
+    DictionaryAlongRun& operator=(const DictionaryAlongRun&) = delete;
+    // A build that was never finished (the run failed or was stopped) is dropped.
+    ~DictionaryAlongRun();
+
+    // The next bytes of the source text, in order, from its first.
+    void Add(std::string_view bytes) { m_feed.Add(bytes); }
+    // The text is complete and lies at request.sourceText, which messages name: the files of
+    // `request`, from what was read. Called once.
+    DictionaryResult Finish(const DictionaryRequest& request, BuildListener& listener);
+
+private:
+    void ReadFirstPass();
+
+    SourceFeed m_feed;
+    WideText m_recordsPath;
+    // Made by the reading thread, used after it has ended.
+    std::unique_ptr<SourceText> m_text;
+    std::vector<SourceEntry> m_entries;
+    std::vector<BuildProblem> m_warnings;
+    std::exception_ptr m_failure;
+    std::thread m_reader;
+};
 
 }  // namespace folion::mdx

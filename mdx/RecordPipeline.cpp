@@ -60,8 +60,14 @@ void RecordPipeline::Push() {
     if (m_cancelled) throw Cancelled{};
     m_pushed += m_filling.size();
     m_queue.push_back(std::move(m_filling));
-    m_filling = std::string();
-    m_filling.reserve(kPieceSize);
+    // Pieces go round: a fresh megabyte for each would be new pages for the system to clear.
+    if (m_spare.empty()) {
+        m_filling = std::string();
+        m_filling.reserve(kPieceSize);
+    } else {
+        m_filling = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
     lock.unlock();
     m_changed.notify_all();
 }
@@ -84,6 +90,8 @@ void RecordPipeline::Take(std::uint64_t size, Consume consume) {
                 if (m_failure) std::rethrow_exception(m_failure);
                 throw std::logic_error("the records ended early");
             }
+            m_piece.clear();
+            m_spare.push_back(std::move(m_piece));
             m_piece = std::move(m_queue.front());
             m_queue.pop_front();
             m_used = 0;

@@ -48,6 +48,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::string> m_queue;
+    std::vector<std::string> m_spare;  // pieces taken, for the reading thread to fill again
     bool m_done = false;
     bool m_cancelled = false;
     std::exception_ptr m_failure;

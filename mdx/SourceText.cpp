@@ -139,22 +139,52 @@ bool LooksLikeUtf16(std::string_view first) {
 
 }  // namespace
 
+class SourceText::FileBytes : public TextBytes {
+public:
+    explicit FileBytes(const WideText& path) {
+        platform::OsError error = 0;
+        m_file = std::make_unique<InputFile>(path, error);
+        if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, path, error);
+    }
+    std::size_t Read(char* buffer, std::size_t size) override { return m_file->Read(buffer, size); }
+
+private:
+    std::unique_ptr<InputFile> m_file;
+};
+
 SourceText::SourceText(const WideText& path, WideText recordsPath)
-    : m_recordsPath(std::move(recordsPath)) {
-    platform::OsError error = 0;
-    m_file = std::make_unique<InputFile>(path, error);
-    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, path, error);
+    : m_ownBytes(std::make_unique<FileBytes>(path)),
+      m_bytes(m_ownBytes.get()),
+      m_recordsPath(std::move(recordsPath)) {
+    ReadMark();
+}
+
+SourceText::SourceText(TextBytes& bytes, WideText recordsPath)
+    : m_bytes(&bytes), m_recordsPath(std::move(recordsPath)) {
+    ReadMark();
+}
+
+SourceText::~SourceText() = default;
+
+void SourceText::ReadMark() {
     char first[3] = {};
-    std::size_t got = m_file->Read(first, sizeof first);
+    std::size_t got = 0;
+    while (got < sizeof first) {
+        std::size_t more = m_bytes->Read(first + got, sizeof first - got);
+        if (more == 0) break;
+        got += more;
+    }
     std::string_view mark(first, got);
+    std::size_t markSize = 0;
     if (mark.starts_with("\xFF\xFE")) {
         m_wide = true;
-        m_textBegin = 2;
+        markSize = 2;
     } else if (mark.starts_with("\xEF\xBB\xBF")) {
-        m_textBegin = 3;
+        markSize = 3;
     } else if (LooksLikeUtf16(mark)) {
         FailAtLine(BuildProblemKind::Utf16WithoutMark, 1);
     }
+    m_afterMark.assign(mark.substr(markSize));
 }
 
 std::vector<SourceEntry> SourceText::ReadEntries(
@@ -215,14 +245,22 @@ std::vector<SourceEntry> SourceText::ReadEntries(
         inEntry = true;
     };
     LineSplitter splitter(m_wide, onLine);
-    m_file->Seek(m_textBegin);
-    std::string chunk(kReadChunk, '\0');
-    std::uint64_t offset = m_textBegin;
-    while (std::size_t got = m_file->Read(chunk.data(), chunk.size())) {
-        splitter.Add(std::string_view(chunk.data(), got), offset);
-        offset += got;
+    // A wide text is split on whole units: a piece of odd size keeps its last byte for the next.
+    std::string chunk = m_afterMark;
+    std::size_t carried = chunk.size();
+    chunk.resize(kReadChunk);
+    std::uint64_t offset = 0;
+    for (;;) {
+        std::size_t got = carried + m_bytes->Read(chunk.data() + carried, chunk.size() - carried);
+        if (got == carried) break;
+        std::size_t whole = m_wide ? got & ~std::size_t{1} : got;
+        splitter.Add(std::string_view(chunk.data(), whole), offset);
+        offset += whole;
+        carried = got - whole;
+        if (carried != 0) chunk[0] = chunk[whole];
     }
-    splitter.Finish(offset);
+    if (carried != 0) splitter.Add(std::string_view(chunk.data(), carried), offset);
+    splitter.Finish(offset + carried);
     if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, entries.back().line);
     if (entries.empty()) FailAtLine(BuildProblemKind::NoEntry, 0);
     records.Close();

@@ -4,7 +4,8 @@
 //
 // Reading it takes two passes, so that memory never holds the bodies: the first checks the text
 // and writes each entry's record to a scratch file in the order of the text; the second reads
-// each record back from its place, in whatever order the keys are written.
+// each record back from its place, in whatever order the keys are written. The first pass reads
+// the text once, from start to end, so it can follow a text that is still being written.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +31,24 @@ struct SourceEntry {
     std::uint64_t recordSize = 0;
 };
 
+// The bytes of a source text, in order from its first.
+class TextBytes {
+public:
+    virtual ~TextBytes() = default;
+    // Up to `size` bytes; fewer only at the end of the text, none past it.
+    virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
 class SourceText {
 public:
     // Opens the text and checks its mark; a failure ends the build. The records go through a
     // scratch file at `recordsPath`, which the caller removes.
     SourceText(const WideText& path, WideText recordsPath);
+    // The same for a text whose bytes come from `bytes`, which must outlive the first pass.
+    SourceText(TextBytes& bytes, WideText recordsPath);
+    SourceText(const SourceText&) = delete;
+    SourceText& operator=(const SourceText&) = delete;
+    ~SourceText();
 
     // The first pass: every entry in the order of the text. Bad text ends the build with the
     // line at fault; warnings go to `warn`.
@@ -43,9 +57,13 @@ public:
     void AppendRecord(const SourceEntry& entry, std::string& out);
 
 private:
+    class FileBytes;
+    void ReadMark();
+
     bool m_wide = false;
-    std::uint64_t m_textBegin = 0;  // past the mark
-    std::unique_ptr<InputFile> m_file;
+    std::unique_ptr<TextBytes> m_ownBytes;
+    TextBytes* m_bytes = nullptr;
+    std::string m_afterMark;  // the bytes read with the mark that follow it
     WideText m_recordsPath;
     std::unique_ptr<InputFile> m_records;
     RecordText m_record;

@@ -157,6 +157,7 @@ platform::OsError BufferedStream::flush() {
         m_error = error;
         return error;
     }
+    if (m_writeTap) m_writeTap(std::string_view(m_buffer.get(), m_end));
     m_fileOffset += static_cast<std::int64_t>(m_end);
     m_end = 0;
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -41,6 +42,8 @@ public:
     platform::OsError flush();
     // Counts bytes that went to the file past the buffer, so that position() stays true.
     void noteWrittenAround(std::size_t count) { m_fileOffset += static_cast<std::int64_t>(count); }
+    // Hands every run of bytes that goes to the file, once it is there, to `tap` too.
+    void setWriteTap(std::function<void(std::string_view)> tap) { m_writeTap = std::move(tap); }
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 16;
@@ -61,6 +64,7 @@ private:
     std::int64_t m_fileOffset = 0;
     bool m_atEnd = false;
     platform::OsError m_error = 0;
+    std::function<void(std::string_view)> m_writeTap;
 };
 
 }  // namespace folion

@@ -173,6 +173,11 @@ bool CStdioFileEx::ReadString(WideText& line) {
     return !units.empty();
 }
 
+void CStdioFileEx::SetWriteTap(std::function<void(std::string_view)> tap) {
+    m_writeTap = tap;
+    m_stream.setWriteTap(std::move(tap));
+}
+
 void CStdioFileEx::WriteString(const WideText& text) { WriteUnits(text.view()); }
 
 void CStdioFileEx::WriteUnits(std::u16string_view units) {
@@ -180,6 +185,7 @@ void CStdioFileEx::WriteUnits(std::u16string_view units) {
         // Straight to the file, ahead of anything the stream holds.
         CFile::Write(kUtf16LeMark.data(), static_cast<unsigned>(kUtf16LeMark.size()));
         m_stream.noteWrittenAround(kUtf16LeMark.size());
+        if (m_writeTap) m_writeTap(kUtf16LeMark);
     }
     std::u16string_view rest = units;
     while (!rest.empty()) {

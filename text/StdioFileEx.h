@@ -9,6 +9,7 @@
 // converter rely on these rules.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -38,6 +39,9 @@ public:
     virtual void WriteString(const WideText& text);
     // The same for units that lie elsewhere, a piece of a longer text, without copying them.
     void WriteUnits(std::u16string_view units);
+    // Hands the bytes written to the file, mark included, to `tap` too, in order, as they go to
+    // the file. Set before the first write.
+    void SetWriteTap(std::function<void(std::string_view)> tap);
 
     // The code page of a narrow file; the ANSI code page unless set. Takes effect at Open.
     void SetCodePage(const platform::CodePage& codePage) { m_defaultCodePage = codePage; }
@@ -66,6 +70,7 @@ private:
     TextKind m_textKind = TextKind::Other;
     std::string m_byteLine;
     std::string m_encoded;
+    std::function<void(std::string_view)> m_writeTap;
 };
 
 }  // namespace folion

@@ -25,7 +25,7 @@ install_packages() {
 }
 
 install_build_tools() {
-    install_packages cmake ninja-build g++ make zlib1g-dev
+    install_packages cmake ninja-build g++ make zlib1g-dev libdeflate-dev
 }
 
 install_test_tools() {
