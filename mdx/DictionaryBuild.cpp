@@ -1,5 +1,6 @@
 #include "mdx/DictionaryBuild.h"
 
+#include <atomic>
 #include <functional>
 #include <new>
 #include <unordered_set>
@@ -26,20 +27,19 @@ public:
         : m_text(text), m_entries(entries), m_linkTargets(linkTargets) {}
 
     void AddRecord(const KeyEntry& key, RecordSink& sink) override {
-        m_record.clear();
         if (key.origin < m_entries.size()) {
-            m_text.AppendRecord(m_entries[key.origin], m_record);
+            sink.Add(m_text.Record(m_entries[key.origin]));
         } else {
-            m_record = LinkRecord(m_linkTargets[key.origin - m_entries.size()]);
+            m_link = LinkRecord(m_linkTargets[key.origin - m_entries.size()]);
+            sink.Add(m_link);
         }
-        sink.Add(m_record);
     }
 
 private:
     SourceText& m_text;
     const std::vector<SourceEntry>& m_entries;
     const std::vector<std::string>& m_linkTargets;
-    std::string m_record;
+    std::string m_link;
 };
 
 // The records of the .mdd: each data file's bytes, streamed.
@@ -136,19 +136,50 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, BuildList
     std::vector<KeyEntry> keys = EntryKeys(read.entries, linkTargets);
     result.entries = static_cast<std::int64_t>(read.entries.size());
     result.aliases = static_cast<std::int64_t>(linkTargets.size());
-    auto checkForStop = [&listener] {
-        if (listener.StopRequested()) throw BuildStopped{};
-    };
-    EntryRecords entryRecords(*read.text, read.entries, linkTargets);
-    WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords, checkForStop);
-
     std::vector<DataFile> files;
     std::vector<KeyEntry> fileKeys = ListDataFiles(request.dataFolder, files, report);
     result.dataFiles = static_cast<std::int64_t>(files.size());
+
+    // The two files are written at the same time: the .mdx waits on its records as often as on
+    // the cores, and the .mdd's pictures fill the gaps. A failure or a stop on either side
+    // stops the other.
+    std::atomic<bool> failed = false;
+    auto checkForStop = [&listener, &failed] {
+        if (failed) throw BuildStopped{};
+        if (listener.StopRequested()) throw BuildStopped{};
+    };
+    std::exception_ptr mddFailure;
+    std::thread mddWriter;
     if (!fileKeys.empty()) {
-        FileRecords fileRecords(files);
-        WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords,
+        mddWriter = std::thread([&] {
+            try {
+                FileRecords fileRecords(files);
+                WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords,
+                                    checkForStop);
+            } catch (...) {
+                mddFailure = std::current_exception();
+                failed = true;
+            }
+        });
+    }
+    std::exception_ptr mdxFailure;
+    try {
+        EntryRecords entryRecords(*read.text, read.entries, linkTargets);
+        WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords,
                             checkForStop);
+    } catch (...) {
+        mdxFailure = std::current_exception();
+        failed = true;
+    }
+    if (mddWriter.joinable()) mddWriter.join();
+    // The side that failed first speaks: the other one only stopped because of it.
+    for (const std::exception_ptr& failure : {mdxFailure, mddFailure}) {
+        if (!failure) continue;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const BuildStopped&) {
+            if (listener.StopRequested()) throw;
+        }
     }
 
     result.mdxPath = base + u".mdx";

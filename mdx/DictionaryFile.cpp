@@ -25,8 +25,11 @@ struct RecordGroup {
 };
 
 // A group no bigger than this is read into memory and compressed whole on a worker thread; a
-// bigger one (a large data file) streams through the calling thread.
-constexpr std::uint64_t kLargestGroupInMemory = 1 << 20;
+// bigger one (a large data file) streams through the calling thread, with zlib, which is slower.
+constexpr std::uint64_t kLargestGroupInMemory = 4 << 20;
+// The plain bytes of the groups read ahead but not yet written, whatever their number: a few
+// big data files in a row must not hold several of them at once.
+constexpr std::uint64_t kMostPlainInFlight = 4 << 20;
 
 std::vector<RecordGroup> GroupRecords(const std::vector<KeyEntry>& keys) {
     std::vector<std::uint64_t> sizes;
@@ -77,10 +80,14 @@ std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector
     };
     // Reads the groups ahead into the compressor, up to the next that streams.
     std::size_t submitted = 0;
+    std::uint64_t plainInFlight = 0;
     auto submitAhead = [&] {
         while (submitted < groups.size() && inMemory(groups[submitted]) &&
-               compressor.InFlight() < compressor.Capacity()) {
+               compressor.InFlight() < compressor.Capacity() &&
+               (compressor.InFlight() == 0 ||
+                plainInFlight + groups[submitted].plainSize <= kMostPlainInFlight)) {
             const RecordGroup& group = groups[submitted++];
+            plainInFlight += group.plainSize;
             std::string plain;
             plain.reserve(group.plainSize);
             for (std::size_t i = group.firstKey; i < group.firstKey + group.keys; ++i) {
@@ -97,6 +104,7 @@ std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector
         if (inMemory(group)) {
             submitAhead();
             CompressedRecords compressed = compressor.TakeOldest();
+            plainInFlight -= compressed.plain.size();
             if (!block.IsOpen() &&
                 (last || mayEnd(compressed.stored.size(), compressed.plain.size()))) {
                 scratch.Write(compressed.stored);

@@ -6,7 +6,8 @@ namespace folion::mdx {
 
 namespace {
 
-constexpr std::size_t kPieceSize = 1 << 20;
+// Small pieces: every page of memory the pipeline touches for the first time costs a fault.
+constexpr std::size_t kPieceSize = 1 << 18;
 constexpr std::size_t kQueuedPieces = 4;
 
 // Unwinds the reading thread when the pipeline is dropped.

@@ -270,12 +270,16 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     return entries;
 }
 
-void SourceText::AppendRecord(const SourceEntry& entry, std::string& out) {
-    std::size_t before = out.size();
-    out.resize(before + static_cast<std::size_t>(entry.recordSize));
+std::string_view SourceText::Record(const SourceEntry& entry) {
+    auto size = static_cast<std::size_t>(entry.recordSize);
+    if (size > m_readBackSize) {
+        m_readBack = std::make_unique<char[]>(size);
+        m_readBackSize = size;
+    }
     m_records->Seek(entry.recordOffset);
-    if (m_records->Read(out.data() + before, out.size() - before) != entry.recordSize)
+    if (m_records->Read(m_readBack.get(), size) != entry.recordSize)
         FailWith(BuildProblemKind::DataFileChanged, m_recordsPath, 0);
+    return std::string_view(m_readBack.get(), size);
 }
 
 std::string AliasKey(std::string_view key) {

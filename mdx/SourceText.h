@@ -53,8 +53,8 @@ public:
     // The first pass: every entry in the order of the text. Bad text ends the build with the
     // line at fault; warnings go to `warn`.
     std::vector<SourceEntry> ReadEntries(const std::function<void(const BuildProblem&)>& warn);
-    // The second pass: appends the record of `entry` to `out`.
-    void AppendRecord(const SourceEntry& entry, std::string& out);
+    // The second pass: the record of `entry`, valid until the next call.
+    std::string_view Record(const SourceEntry& entry);
 
 private:
     class FileBytes;
@@ -67,6 +67,9 @@ private:
     WideText m_recordsPath;
     std::unique_ptr<InputFile> m_records;
     RecordText m_record;
+    // Not a string: a record read back would first be zeroed for nothing.
+    std::unique_ptr<char[]> m_readBack;
+    std::size_t m_readBackSize = 0;
 };
 
 // The key of the entry with a no-break space's alias: plain spaces in their place, trimmed;
