@@ -1,6 +1,7 @@
 #include "mdx/Block.h"
 
 #include <new>
+#include <stdexcept>
 
 #ifdef FOLION_LIBDEFLATE
 #include <libdeflate.h>
@@ -101,6 +102,18 @@ std::string CompressedBlock(std::string_view plain) {
     // it rather than reading the bytes a second time.
     block.replace(4, 4, block, block.size() - 4, 4);
     return block;
+}
+
+std::string PlainOfBlock(std::string_view stored, std::size_t plainSize) {
+    std::string plain(plainSize, '\0');
+    auto size = static_cast<uLongf>(plainSize);
+    int status = uncompress(reinterpret_cast<Bytef*>(plain.data()), &size,
+                            reinterpret_cast<const Bytef*>(stored.data() + kBlockHeaderSize),
+                            static_cast<uLong>(stored.size() - kBlockHeaderSize));
+    Expect(status);
+    if (status != Z_OK || size != plainSize)
+        throw std::logic_error("a block does not inflate to its plain size");
+    return plain;
 }
 
 StreamingBlock::StreamingBlock(OutputFile& file) : m_file(file), m_out(kOutChunk, '\0') {

@@ -22,6 +22,8 @@ std::uint32_t Adler32(std::string_view bytes);
 
 // A whole block from plain bytes held in memory: the key blocks and their index.
 std::string CompressedBlock(std::string_view plain);
+// The plain bytes of a whole block made by CompressedBlock, `plainSize` of them.
+std::string PlainOfBlock(std::string_view stored, std::size_t plainSize);
 
 // A record block written to a file as its plain bytes come, so that a data file of any size
 // passes through in pieces.

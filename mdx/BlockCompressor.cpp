@@ -44,11 +44,18 @@ void BlockCompressor::Submit(std::string plain) {
     m_changed.notify_all();
 }
 
+void BlockCompressor::SubmitCompressed(CompressedRecords block) {
+    auto job = std::make_shared<Job>();
+    job->block = std::move(block);
+    job->done = true;
+    m_blocks.push_back(std::move(job));
+}
+
 CompressedRecords BlockCompressor::TakeOldest() {
     std::shared_ptr<Job> job = std::move(m_blocks.front());
     m_blocks.pop_front();
     if (m_workers.empty()) {
-        Compress(job->block);
+        if (!job->done) Compress(job->block);
     } else {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&job] { return job->done; });

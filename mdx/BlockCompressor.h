@@ -33,6 +33,8 @@ public:
     std::size_t Capacity() const { return m_capacity; }
     std::size_t InFlight() const { return m_blocks.size(); }
     void Submit(std::string plain);
+    // A block compressed already, to be taken in its turn.
+    void SubmitCompressed(CompressedRecords block);
     // The oldest block submitted and not yet taken. A failure to compress it is thrown here.
     CompressedRecords TakeOldest();
 

@@ -26,6 +26,13 @@ public:
                  const std::vector<std::string>& linkTargets)
         : m_text(text), m_entries(entries), m_linkTargets(linkTargets) {}
 
+    bool HasStoredBlock(const KeyEntry& key) const override {
+        return key.origin < m_entries.size() && m_entries[key.origin].blockSize > 0;
+    }
+    std::string StoredBlock(const KeyEntry& key) override {
+        return m_text.StoredBlock(m_entries[key.origin]);
+    }
+
     void AddRecord(const KeyEntry& key, RecordSink& sink) override {
         if (key.origin < m_entries.size()) {
             sink.Add(m_text.Record(m_entries[key.origin]));

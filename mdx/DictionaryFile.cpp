@@ -24,9 +24,9 @@ struct RecordGroup {
     std::uint64_t plainSize = 0;
 };
 
-// A group no bigger than this is read into memory and compressed whole on a worker thread; a
-// bigger one (a large data file) streams through the calling thread, with zlib, which is slower.
-constexpr std::uint64_t kLargestGroupInMemory = 4 << 20;
+// A group no bigger than kLargestGroupInMemory is read into memory and compressed whole on a
+// worker thread; a bigger one (a large data file) streams through the calling thread, with zlib,
+// which is slower.
 // The plain bytes of the groups read ahead but not yet written, whatever their number: a few
 // big data files in a row must not hold several of them at once.
 constexpr std::uint64_t kMostPlainInFlight = 4 << 20;
@@ -88,6 +88,13 @@ std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector
                 plainInFlight + groups[submitted].plainSize <= kMostPlainInFlight)) {
             const RecordGroup& group = groups[submitted++];
             plainInFlight += group.plainSize;
+            if (records.HasStoredBlock(keys[group.firstKey])) {
+                if (group.keys != 1)
+                    throw std::logic_error("a record compressed alone shares its block");
+                checkForStop();
+                compressor.SubmitCompressed({{}, records.StoredBlock(keys[group.firstKey])});
+                continue;
+            }
             std::string plain;
             plain.reserve(group.plainSize);
             for (std::size_t i = group.firstKey; i < group.firstKey + group.keys; ++i) {
@@ -104,13 +111,16 @@ std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector
         if (inMemory(group)) {
             submitAhead();
             CompressedRecords compressed = compressor.TakeOldest();
-            plainInFlight -= compressed.plain.size();
-            if (!block.IsOpen() &&
-                (last || mayEnd(compressed.stored.size(), compressed.plain.size()))) {
+            plainInFlight -= group.plainSize;
+            if (!block.IsOpen() && (last || mayEnd(compressed.stored.size(), group.plainSize))) {
                 scratch.Write(compressed.stored);
-                close(compressed.stored.size(), compressed.plain.size());
+                close(compressed.stored.size(), group.plainSize);
                 continue;
             }
+            // A block that must stay open takes the plain bytes; a record that came compressed
+            // gives them back.
+            if (compressed.plain.size() != group.plainSize)
+                compressed.plain = PlainOfBlock(compressed.stored, group.plainSize);
             if (!block.IsOpen()) block.Begin();
             block.Add(compressed.plain);
         } else {

@@ -18,6 +18,8 @@ namespace folion::mdx {
 
 inline constexpr std::uint64_t kKeyBlockTarget = 32 * 1024;
 inline constexpr std::uint64_t kRecordBlockTarget = 64 * 1024;
+// A group of records up to this size is compressed in memory; a bigger one is streamed.
+inline constexpr std::uint64_t kLargestGroupInMemory = 4 << 20;
 
 struct KeyEntry {
     std::string key;  // in the file's encoding, without its NUL
@@ -38,6 +40,13 @@ public:
     virtual ~RecordSource() = default;
     // Adds exactly entry.recordSize bytes, the record of `entry`, to the sink.
     virtual void AddRecord(const KeyEntry& entry, RecordSink& sink) = 0;
+
+    // A source may have compressed some records already, each as the block that holds it alone:
+    // a record of kRecordBlockTarget bytes or more always has a block of its own. Such a record
+    // must be no bigger than kLargestGroupInMemory. AddRecord is never asked for it; the writer
+    // takes its block instead, on its own thread.
+    virtual bool HasStoredBlock(const KeyEntry&) const { return false; }
+    virtual std::string StoredBlock(const KeyEntry&) { return {}; }
 };
 
 // How many consecutive entries of the given plain sizes go in each block: whole entries up to

@@ -30,6 +30,7 @@ RecordPipeline::~RecordPipeline() {
 void RecordPipeline::Read() {
     try {
         for (const KeyEntry& entry : m_keys) {
+            if (m_records.HasStoredBlock(entry)) continue;
             std::size_t before = m_filling.size();
             std::uint64_t pushedBefore = m_pushed;
             m_records.AddRecord(entry, *this);

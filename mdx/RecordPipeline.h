@@ -22,7 +22,8 @@ namespace folion::mdx {
 
 class RecordPipeline : private RecordSink {
 public:
-    // Starts reading the records of `keys`, in their order.
+    // Starts reading the records of `keys`, in their order, but for those that the source has
+    // compressed already.
     RecordPipeline(const std::vector<KeyEntry>& keys, RecordSource& records);
     RecordPipeline(const RecordPipeline&) = delete;
     RecordPipeline& operator=(const RecordPipeline&) = delete;

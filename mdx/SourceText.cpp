@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mdx/Block.h"
+#include "mdx/DictionaryFile.h"
 #include "platform/unicode.h"
 
 namespace folion::mdx {
@@ -155,16 +157,22 @@ private:
 SourceText::SourceText(const WideText& path, WideText recordsPath)
     : m_ownBytes(std::make_unique<FileBytes>(path)),
       m_bytes(m_ownBytes.get()),
-      m_recordsPath(std::move(recordsPath)) {
+      m_recordsPath(std::move(recordsPath)),
+      m_blocksPath(m_recordsPath + u".blocks") {
     ReadMark();
 }
 
 SourceText::SourceText(TextBytes& bytes, WideText recordsPath)
-    : m_bytes(&bytes), m_recordsPath(std::move(recordsPath)) {
+    : m_bytes(&bytes),
+      m_recordsPath(std::move(recordsPath)),
+      m_blocksPath(m_recordsPath + u".blocks") {
     ReadMark();
 }
 
-SourceText::~SourceText() = default;
+SourceText::~SourceText() {
+    m_blocks.reset();
+    platform::removeFile(m_blocksPath.view());
+}
 
 void SourceText::ReadMark() {
     char first[3] = {};
@@ -197,6 +205,7 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     std::string utf8;
     std::string keyLine;
     OutputFile records(m_recordsPath);
+    OutputFile blocks(m_blocksPath);
     auto onLine = [&](std::string_view line, std::uint64_t) {
         ++lineNumber;
         bool hasNul = false;
@@ -209,6 +218,12 @@ std::vector<SourceEntry> SourceText::ReadEntries(
                 entry.recordOffset = records.Offset();
                 entry.recordSize = body.size();
                 records.Write(body);
+                if (body.size() >= kRecordBlockTarget && body.size() <= kLargestGroupInMemory) {
+                    std::string stored = CompressedBlock(body);
+                    entry.blockOffset = blocks.Offset();
+                    entry.blockSize = stored.size();
+                    blocks.Write(stored);
+                }
                 inEntry = false;
             } else {
                 m_record.AddLine(text);
@@ -264,9 +279,12 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, entries.back().line);
     if (entries.empty()) FailAtLine(BuildProblemKind::NoEntry, 0);
     records.Close();
+    blocks.Close();
     platform::OsError error = 0;
     m_records = std::make_unique<InputFile>(m_recordsPath, error);
     if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_recordsPath, error);
+    m_blocks = std::make_unique<InputFile>(m_blocksPath, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_blocksPath, error);
     return entries;
 }
 
@@ -280,6 +298,14 @@ std::string_view SourceText::Record(const SourceEntry& entry) {
     if (m_records->Read(m_readBack.get(), size) != entry.recordSize)
         FailWith(BuildProblemKind::DataFileChanged, m_recordsPath, 0);
     return std::string_view(m_readBack.get(), size);
+}
+
+std::string SourceText::StoredBlock(const SourceEntry& entry) {
+    std::string stored(static_cast<std::size_t>(entry.blockSize), '\0');
+    m_blocks->Seek(entry.blockOffset);
+    if (m_blocks->Read(stored.data(), stored.size()) != stored.size())
+        FailWith(BuildProblemKind::DataFileChanged, m_blocksPath, 0);
+    return stored;
 }
 
 std::string AliasKey(std::string_view key) {

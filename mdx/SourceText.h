@@ -29,6 +29,11 @@ struct SourceEntry {
     std::int64_t line = 0;
     std::uint64_t recordOffset = 0;  // in the scratch file
     std::uint64_t recordSize = 0;
+    // A record big enough for a block of its own is compressed in the first pass already, into
+    // a second scratch file: on two cores, a text read alongside the run that writes it is then
+    // mostly compressed by the time the run ends. Size 0: not compressed.
+    std::uint64_t blockOffset = 0;
+    std::uint64_t blockSize = 0;
 };
 
 // The bytes of a source text, in order from its first.
@@ -55,6 +60,9 @@ public:
     std::vector<SourceEntry> ReadEntries(const std::function<void(const BuildProblem&)>& warn);
     // The second pass: the record of `entry`, valid until the next call.
     std::string_view Record(const SourceEntry& entry);
+    // The block of a record compressed in the first pass (blockSize > 0). Record and
+    // StoredBlock may be called on two threads at once.
+    std::string StoredBlock(const SourceEntry& entry);
 
 private:
     class FileBytes;
@@ -66,6 +74,8 @@ private:
     std::string m_afterMark;  // the bytes read with the mark that follow it
     WideText m_recordsPath;
     std::unique_ptr<InputFile> m_records;
+    WideText m_blocksPath;  // removed with the text
+    std::unique_ptr<InputFile> m_blocks;
     RecordText m_record;
     // Not a string: a record read back would first be zeroed for nothing.
     std::unique_ptr<char[]> m_readBack;

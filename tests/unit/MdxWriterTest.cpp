@@ -148,15 +148,26 @@ TEST(RecordText, LinesJoinedWithCrLfAndBacktickDigitRunsEscapedOutsideCode) {
 }
 
 // Records held in memory, for writing whole files.
+// Records held in memory; with `compressBig`, those big enough for a block of their own come
+// compressed already, as a source text's first pass gives them.
 class MemoryRecords : public RecordSource {
 public:
-    explicit MemoryRecords(std::vector<std::string> records) : m_records(std::move(records)) {}
+    explicit MemoryRecords(std::vector<std::string> records, bool compressBig = false)
+        : m_records(std::move(records)), m_compressBig(compressBig) {}
     void AddRecord(const KeyEntry& entry, RecordSink& sink) override {
         sink.Add(m_records[entry.origin]);
+    }
+    bool HasStoredBlock(const KeyEntry& entry) const override {
+        std::size_t size = m_records[entry.origin].size();
+        return m_compressBig && size >= kRecordBlockTarget && size <= kLargestGroupInMemory;
+    }
+    std::string StoredBlock(const KeyEntry& entry) override {
+        return CompressedBlock(m_records[entry.origin]);
     }
 
 private:
     std::vector<std::string> m_records;
+    bool m_compressBig;
 };
 
 std::string Numbered(std::size_t i) {
@@ -178,7 +189,7 @@ std::string Utf16Le(const std::string& ascii) {
 // Writes records under keys k000000, k000001... (as .mdd keys when `wide`) into `folder`, the
 // record blocks compressed on `threads` threads, and gives the name of the file.
 std::u16string WriteNumbered(const TempFolder& folder, const std::vector<std::string>& records,
-                             bool wide, unsigned threads) {
+                             bool wide, unsigned threads, bool compressBig = false) {
     std::vector<KeyEntry> keys;
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::string name = Numbered(i);
@@ -186,9 +197,10 @@ std::u16string WriteNumbered(const TempFolder& folder, const std::vector<std::st
         std::u16string wideKey(name.begin(), name.end());
         keys.push_back({key, wide ? MddSortKey(wideKey) : MdxSortKey(key), records[i].size(), i});
     }
-    MemoryRecords source(records);
-    std::u16string name =
-        (threads == 1 ? u"one" : u"many") + std::u16string(wide ? u".mdd" : u".mdx");
+    MemoryRecords source(records, compressBig);
+    std::u16string name = (threads == 1 ? u"one" : u"many") +
+                          std::u16string(compressBig ? u"-compressed" : u"") +
+                          std::u16string(wide ? u".mdd" : u".mdx");
     WideText path(folder.pathOf(name));
     WriteDictionaryFile(
         path, wide ? MddHeaderText({}) : MdxHeaderText({}), keys, wide ? 2 : 1, source, [] {},
@@ -300,9 +312,10 @@ TEST(SourceText, KeysAreTrimmedAndHoldNoCr) {
     }
 }
 
-// The record blocks are compressed on several threads: the file must be the one a single thread
-// writes, with blocks that end in the same places, whatever the mix of text, pictures and
-// records too big to hold in memory.
+// The record blocks are compressed on several threads, and big records may come compressed
+// already: the file must be the one a single thread writes from plain records, with blocks that
+// end in the same places, whatever the mix of text, pictures and records too big to hold in
+// memory.
 TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
     // Bytes that do not compress, with no NUL, which only ends a text record.
     auto picture = [](std::size_t size, unsigned seed) {
@@ -310,7 +323,8 @@ TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
         std::replace(bytes.begin(), bytes.end(), '\0', '\1');
         return bytes + '\0';
     };
-    std::vector<std::string> records;
+    // First a picture big enough for a block of its own, which cannot end one.
+    std::vector<std::string> records{picture(100000, 9)};
     for (unsigned i = 0; i < 40; ++i)
         records.push_back(TextRecord(3000 + 997 * i));
     for (unsigned i = 0; i < 6; ++i)
@@ -325,6 +339,12 @@ TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
         for (unsigned threads : {2u, 5u}) {
             std::string many = folder.read(WriteNumbered(folder, records, wide, threads));
             EXPECT_TRUE(one == many) << threads << " threads, wide " << wide;
+        }
+        for (unsigned threads : {1u, 2u}) {
+            std::string compressed =
+                folder.read(WriteNumbered(folder, records, wide, threads, true));
+            EXPECT_TRUE(one == compressed)
+                << "compressed ahead, " << threads << " threads, wide " << wide;
         }
         MdxFileContents contents = ReadMdxFile(one, wide);
         EXPECT_TRUE(contents.ok);
