@@ -1,6 +1,8 @@
 // The dictionary writer: a source text and a few data files in, NAME.mdx and NAME.mdd out, read
 // back by the tests' strict reader, which checks every checksum, size and count, the key order,
-// records inside their blocks and the block ends GoldenDict 1.5.0 can follow.
+// records inside their blocks and the block ends GoldenDict 1.5.0 can follow. The same text
+// handed over in pieces, as a run hands it over while it writes it, must give the same files,
+// or fail on the same line.
 //
 // Input: one byte of options, then the text.
 //   bit 0: the source text is the input as it is, any bytes: the build either succeeds with a
@@ -202,23 +204,62 @@ struct Build {
     fs::path folder;
 };
 
-Build RunBuild(std::string_view text, const std::vector<DataFile>& files) {
-    fs::path folder = ScratchFolder() / "mdxData";
+mdx::DictionaryRequest RequestIn(const fs::path& folder, std::string_view text,
+                                 const std::vector<DataFile>& files) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     WriteBytes(folder / "txt" / "coverted.txt", text);
     fs::create_directories(folder / "data");
     for (const DataFile& file : files)
         WriteBytes(folder / "data" / file.name, file.bytes);
-
     mdx::DictionaryRequest request;
     request.sourceText = ProgramPath(folder / "txt" / "coverted.txt");
     request.dataFolder = ProgramPath(folder / "data");
     request.outputFolder = ProgramPath(folder);
     request.name = WideText(u"dict");
     request.title = WideText(u"Fuzz");
+    return request;
+}
+
+// The same build from the text handed over in pieces of a size the text picks, into a folder of
+// its own: the files, or the failure, must be the same.
+void CheckBuiltAlong(std::string_view text, const std::vector<DataFile>& files,
+                     const Build& whole) {
+    fs::path folder = ScratchFolder() / "along";
+    mdx::DictionaryRequest request = RequestIn(folder, text, files);
+    std::size_t pieceSize = 1 + text.size() % 13;
     QuietListener listener;
-    return {mdx::BuildDictionary(request, listener), folder};
+    mdx::DictionaryResult along;
+    {
+        mdx::DictionaryAlongRun build(ProgramPath(folder / "txt" / "coverted.txt.entries"));
+        for (std::size_t at = 0; at < text.size(); at += pieceSize)
+            build.Add(text.substr(at, pieceSize));
+        along = build.Finish(request, listener);
+    }
+    Require(along.built == whole.result.built, "a text handed over in pieces builds alike");
+    if (!along.built) {
+        Require(along.failure.kind == whole.result.failure.kind &&
+                    along.failure.line == whole.result.failure.line,
+                "a text handed over in pieces fails on the same line");
+    } else {
+        for (const char* name : {"dict.mdx", "dict.mdd"}) {
+            bool exists = fs::exists(whole.folder / name);
+            Require(exists == fs::exists(folder / name) &&
+                        (!exists || ReadBytes(whole.folder / name) == ReadBytes(folder / name)),
+                    "a text handed over in pieces gives the same files");
+        }
+    }
+    Require(FolderNames(folder / "txt") == std::vector<std::string>{"coverted.txt"},
+            "a build alongside leaves no scratch file");
+}
+
+Build RunBuild(std::string_view text, const std::vector<DataFile>& files) {
+    fs::path folder = ScratchFolder() / "mdxData";
+    mdx::DictionaryRequest request = RequestIn(folder, text, files);
+    QuietListener listener;
+    Build build{mdx::BuildDictionary(request, listener), folder};
+    CheckBuiltAlong(text, files, build);
+    return build;
 }
 
 void CheckOutcome(const Build& build, bool hasData) {
