@@ -24,11 +24,13 @@
 
 #include "cli/Console.h"
 #include "tests/TestFolders.h"
+#include "tests/Utf8.h"
 #include "text/WideText.h"
 
 namespace folion::e2e {
 
 namespace fs = std::filesystem;
+using test::AppendUtf8;
 using test::CurrentFolder;
 
 #ifdef _WIN32
@@ -40,24 +42,6 @@ inline constexpr char kSeparator = '/';
 // ---- Text ---------------------------------------------------------------------------------------
 // Written here rather than taken from the program, so that the expectations do not lean on the
 // code they check.
-
-inline void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // UTF-8 test text to UTF-16. The fixtures are valid UTF-8; a stray byte becomes U+FFFD.
 inline std::u16string Utf16(std::string_view utf8) {
