@@ -96,9 +96,8 @@ void DictionaryAlongside::OnOutputOpened(const WideText& path) {
 
 void DictionaryAlongside::OnOutputWritten(std::string_view bytes) { m_build->Add(bytes); }
 
-int DictionaryAlongside::Finish(Console& console, CConversionRun& run, const RunResult& result,
+int DictionaryAlongside::Finish(Console& console, const RunDictionary& dictionary,
                                 const DictionaryOptions& options, ReportOptions report) {
-    RunDictionary dictionary = DictionaryOfRun(run, result, options.name, options.title);
     mdx::DictionaryRequest request{
         dictionary.sourceText, dictionary.dataFolder, dictionary.outputFolder,
         dictionary.name,       dictionary.title,      options.description.value_or(WideText())};

@@ -9,6 +9,7 @@
 #include "cli/Console.h"
 #include "cli/ConsoleReporter.h"
 #include "convert/ConversionRun.h"
+#include "convert/RunDictionary.h"
 #include "mdx/DictionaryBuild.h"
 
 namespace folion {
@@ -37,8 +38,8 @@ public:
 
     // Builds the dictionary of a completed run; gives the exit status the build adds: 0, or
     // the worse status of a build that lost input, failed or was stopped.
-    int Finish(Console& console, CConversionRun& run, const RunResult& result,
-               const DictionaryOptions& options, ReportOptions report);
+    int Finish(Console& console, const RunDictionary& made, const DictionaryOptions& options,
+               ReportOptions report);
 
 private:
     std::optional<mdx::DictionaryAlongRun> m_build;

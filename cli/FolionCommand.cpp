@@ -1,4 +1,5 @@
 // The `folion` command: one conversion run of the folder named on the command line.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -146,14 +147,18 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
         return kCannotRun;
     }
     ConsoleReporter reporter(console, line.report);
-    CConversionRun run(reporter, options);
     DictionaryAlongside dictionary;
-    if (line.dictionary.afterRun) run.SetOutputTap(&dictionary);
-    RunResult result = run.Run(*line.source);
+    auto run = std::make_unique<CConversionRun>(reporter, options);
+    if (line.dictionary.afterRun) run->SetOutputTap(&dictionary);
+    RunResult result = run->Run(*line.source);
     reporter.ClearProgress();
     int status = ReportOutcome(console, *line.source, result, line);
     if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
-        int built = dictionary.Finish(console, run, result, line.dictionary, line.report);
+        RunDictionary made =
+            DictionaryOfRun(*run, result, line.dictionary.name, line.dictionary.title);
+        // The run's lists and caches grow with the tree: the build does without them.
+        run.reset();
+        int built = dictionary.Finish(console, made, line.dictionary, line.report);
         if (built != 0 && built != kInputLost) return built;
         if (built == kInputLost) status = kInputLost;
     }

@@ -22,7 +22,7 @@ struct BuildStopped {};
 // The records of the .mdx: bodies read back from the source text, and alias links.
 class EntryRecords : public RecordSource {
 public:
-    EntryRecords(SourceText& text, const std::vector<SourceEntry>& entries,
+    EntryRecords(SourceText& text, const SourceEntries& entries,
                  const std::vector<std::string>& linkTargets)
         : m_text(text), m_entries(entries), m_linkTargets(linkTargets) {}
 
@@ -44,7 +44,7 @@ public:
 
 private:
     SourceText& m_text;
-    const std::vector<SourceEntry>& m_entries;
+    const SourceEntries& m_entries;
     const std::vector<std::string>& m_linkTargets;
     std::string m_link;
 };
@@ -81,21 +81,20 @@ private:
 
 // The keys of the .mdx: one per entry, and an alias for each distinct key that holds a
 // no-break space, since nobody types one. The alias links to the key as it is.
-std::vector<KeyEntry> EntryKeys(const std::vector<SourceEntry>& entries,
+std::vector<KeyEntry> EntryKeys(SourceText& text, const SourceEntries& entries,
                                 std::vector<std::string>& linkTargets) {
     std::vector<KeyEntry> keys;
     keys.reserve(entries.size());
     std::unordered_set<std::string> aliased;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const SourceEntry& entry = entries[i];
-        keys.push_back({entry.key, MdxSortKey(entry.key), entry.recordSize, i});
-        std::string alias = AliasKey(entry.key);
-        if (alias.empty() || !aliased.insert(entry.key).second) continue;
-        linkTargets.push_back(entry.key);
-        std::string record = LinkRecord(entry.key);
+    text.ReadKeys(entries, [&](std::size_t i, std::string_view key) {
+        keys.push_back({std::string(key), MdxSortKey(key), entries[i].recordSize, i});
+        std::string alias = AliasKey(key);
+        if (alias.empty() || !aliased.emplace(key).second) return;
+        linkTargets.push_back(std::string(key));
+        std::string record = LinkRecord(key);
         keys.push_back(
             {alias, MdxSortKey(alias), record.size(), entries.size() + linkTargets.size() - 1});
-    }
+    });
     return keys;
 }
 
@@ -124,7 +123,7 @@ WideText BasePath(const DictionaryRequest& request) {
 // The source text after its first pass: its entries, and the text to read their records from.
 struct ReadText {
     std::unique_ptr<SourceText> text;
-    std::vector<SourceEntry> entries;
+    SourceEntries entries;
 };
 
 using Report = std::function<void(BuildProblem)>;
@@ -140,7 +139,7 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, BuildList
     HeaderFields header{request.title, request.description, TodayForHeader()};
 
     std::vector<std::string> linkTargets;
-    std::vector<KeyEntry> keys = EntryKeys(read.entries, linkTargets);
+    std::vector<KeyEntry> keys = EntryKeys(*read.text, read.entries, linkTargets);
     result.entries = static_cast<std::int64_t>(read.entries.size());
     result.aliases = static_cast<std::int64_t>(linkTargets.size());
     std::vector<DataFile> files;

@@ -79,7 +79,7 @@ private:
     WideText m_recordsPath;
     // Made by the reading thread, used after it has ended.
     std::unique_ptr<SourceText> m_text;
-    std::vector<SourceEntry> m_entries;
+    SourceEntries m_entries;
     std::vector<BuildProblem> m_warnings;
     std::exception_ptr m_failure;
     std::thread m_reader;

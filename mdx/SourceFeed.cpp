@@ -9,7 +9,7 @@ namespace {
 
 // How far the reader may fall behind. Small pieces (a byte-order mark) count as whole ones, so
 // the bound holds for the number of pieces too.
-constexpr std::size_t kMostQueued = 4 << 20;
+constexpr std::size_t kMostQueued = 1 << 20;
 constexpr std::size_t kSmallestCounted = 1 << 16;
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace folion::mdx {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::size_t kReadChunk = 1 << 18;
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 [[noreturn]] void FailAtLine(BuildProblemKind kind, std::int64_t line, std::int64_t count = 0) {
@@ -158,6 +158,7 @@ SourceText::SourceText(const WideText& path, WideText recordsPath)
     : m_ownBytes(std::make_unique<FileBytes>(path)),
       m_bytes(m_ownBytes.get()),
       m_recordsPath(std::move(recordsPath)),
+      m_keysPath(m_recordsPath + u".keys"),
       m_blocksPath(m_recordsPath + u".blocks") {
     ReadMark();
 }
@@ -165,6 +166,7 @@ SourceText::SourceText(const WideText& path, WideText recordsPath)
 SourceText::SourceText(TextBytes& bytes, WideText recordsPath)
     : m_bytes(&bytes),
       m_recordsPath(std::move(recordsPath)),
+      m_keysPath(m_recordsPath + u".keys"),
       m_blocksPath(m_recordsPath + u".blocks") {
     ReadMark();
 }
@@ -172,6 +174,7 @@ SourceText::SourceText(TextBytes& bytes, WideText recordsPath)
 SourceText::~SourceText() {
     m_blocks.reset();
     platform::removeFile(m_blocksPath.view());
+    platform::removeFile(m_keysPath.view());
 }
 
 void SourceText::ReadMark() {
@@ -195,9 +198,8 @@ void SourceText::ReadMark() {
     m_afterMark.assign(mark.substr(markSize));
 }
 
-std::vector<SourceEntry> SourceText::ReadEntries(
-    const std::function<void(const BuildProblem&)>& warn) {
-    std::vector<SourceEntry> entries;
+SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProblem&)>& warn) {
+    SourceEntries entries;
     std::int64_t lineNumber = 0;
     std::int64_t firstBlank = 0;  // a blank line where a headword belongs
     bool inEntry = false;
@@ -205,7 +207,9 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     std::string utf8;
     std::string keyLine;
     OutputFile records(m_recordsPath);
+    OutputFile keys(m_keysPath);
     OutputFile blocks(m_blocksPath);
+    std::int64_t lastKeyLine = 0;
     auto onLine = [&](std::string_view line, std::uint64_t) {
         ++lineNumber;
         bool hasNul = false;
@@ -254,7 +258,9 @@ std::vector<SourceEntry> SourceText::ReadEntries(
             problem.count = static_cast<std::int64_t>(key.size());
             warn(problem);
         }
-        entries.push_back({std::string(key), lineNumber, 0, 0});
+        keys.Write(key);
+        entries.push_back({static_cast<std::uint32_t>(key.size())});
+        lastKeyLine = lineNumber;
         body.clear();
         m_record.Begin(body);
         inEntry = true;
@@ -276,9 +282,10 @@ std::vector<SourceEntry> SourceText::ReadEntries(
     }
     if (carried != 0) splitter.Add(std::string_view(chunk.data(), carried), offset);
     splitter.Finish(offset + carried);
-    if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, entries.back().line);
+    if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, lastKeyLine);
     if (entries.empty()) FailAtLine(BuildProblemKind::NoEntry, 0);
     records.Close();
+    keys.Close();
     blocks.Close();
     platform::OsError error = 0;
     m_records = std::make_unique<InputFile>(m_recordsPath, error);
@@ -298,6 +305,29 @@ std::string_view SourceText::Record(const SourceEntry& entry) {
     if (m_records->Read(m_readBack.get(), size) != entry.recordSize)
         FailWith(BuildProblemKind::DataFileChanged, m_recordsPath, 0);
     return std::string_view(m_readBack.get(), size);
+}
+
+void SourceText::ReadKeys(const SourceEntries& entries,
+                          const std::function<void(std::size_t, std::string_view)>& onKey) {
+    platform::OsError error = 0;
+    InputFile keys(m_keysPath, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_keysPath, error);
+    std::string buffer;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t size = entries[i].keySize;
+        if (buffer.size() - used < size) {
+            // The keys are read in pieces, each key whole within one.
+            buffer.erase(0, used);
+            used = 0;
+            std::size_t kept = buffer.size();
+            buffer.resize(std::max<std::size_t>(kReadChunk, size));
+            buffer.resize(kept + keys.Read(buffer.data() + kept, buffer.size() - kept));
+            if (buffer.size() < size) FailWith(BuildProblemKind::DataFileChanged, m_keysPath, 0);
+        }
+        onKey(i, std::string_view(buffer).substr(used, size));
+        used += size;
+    }
 }
 
 std::string SourceText::StoredBlock(const SourceEntry& entry) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,9 +25,10 @@ namespace folion::mdx {
 inline constexpr std::size_t kMaxKeyLength = 65535;  // stored as a 16-bit count
 inline constexpr std::size_t kLongKeyLength = 255;   // some builders refuse longer keys
 
+// An entry of the text, in a few bytes: its key waits in a scratch file of its own, since memory
+// holds a run's lists too while the text is read alongside it.
 struct SourceEntry {
-    std::string key;  // UTF-8, without the spaces around it
-    std::int64_t line = 0;
+    std::uint32_t keySize = 0;
     std::uint64_t recordOffset = 0;  // in the scratch file
     std::uint64_t recordSize = 0;
     // A record big enough for a block of its own is compressed in the first pass already, into
@@ -44,6 +46,9 @@ public:
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
 };
 
+// A deque: the entries of a big text grow by pieces, never copied whole to a bigger array.
+using SourceEntries = std::deque<SourceEntry>;
+
 class SourceText {
 public:
     // Opens the text and checks its mark; a failure ends the build. The records go through a
@@ -57,7 +62,11 @@ public:
 
     // The first pass: every entry in the order of the text. Bad text ends the build with the
     // line at fault; warnings go to `warn`.
-    std::vector<SourceEntry> ReadEntries(const std::function<void(const BuildProblem&)>& warn);
+    SourceEntries ReadEntries(const std::function<void(const BuildProblem&)>& warn);
+    // The keys of `entries` (which ReadEntries gave), in their order: UTF-8, without the spaces
+    // around them. `onKey` takes the entry's index and its key.
+    void ReadKeys(const SourceEntries& entries,
+                  const std::function<void(std::size_t, std::string_view)>& onKey);
     // The second pass: the record of `entry`, valid until the next call.
     std::string_view Record(const SourceEntry& entry);
     // The block of a record compressed in the first pass (blockSize > 0). Record and
@@ -74,6 +83,7 @@ private:
     std::string m_afterMark;  // the bytes read with the mark that follow it
     WideText m_recordsPath;
     std::unique_ptr<InputFile> m_records;
+    WideText m_keysPath;    // removed with the text
     WideText m_blocksPath;  // removed with the text
     std::unique_ptr<InputFile> m_blocks;
     RecordText m_record;

@@ -306,9 +306,10 @@ TEST(SourceText, KeysAreTrimmedAndHoldNoCr) {
         TempFolder folder;
         WideText path(folder.write(u"source.txt", c.line + "\nbody\r\n</>\n"));
         SourceText text(path, WideText(folder.pathOf(u"records")));
-        std::vector<SourceEntry> entries = text.ReadEntries([](const BuildProblem&) {});
+        SourceEntries entries = text.ReadEntries([](const BuildProblem&) {});
         ASSERT_EQ(entries.size(), 1u) << c.line;
-        EXPECT_EQ(entries[0].key, c.key) << c.line;
+        text.ReadKeys(entries,
+                      [&c](std::size_t, std::string_view key) { EXPECT_EQ(key, c.key) << c.line; });
     }
 }
 
