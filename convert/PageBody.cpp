@@ -13,26 +13,16 @@ constexpr std::int32_t kCommentEndLength = 3;
 
 enum class PreTag { None, Opens, Closes };
 
-// Whether `text` begins with `lower`, its ASCII letters compared case-blind.
-bool StartsCaseBlind(std::u16string_view text, std::u16string_view lower) {
-    if (text.size() < lower.size()) return false;
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-        char16_t unit = text[i];
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 0x20);
-        if (unit != lower[i]) return false;
-    }
-    return true;
-}
-
 // The last "<pre" tag (followed by ">", a blank, a tab or the line's end) or "</pre" of a line,
 // whichever comes later: found from the end, in one pass.
-PreTag LastPreTag(std::u16string_view line) {
-    for (std::size_t at = line.size(); at-- > 0;) {
+PreTag LastPreTag(const WideText& line) {
+    for (std::int32_t at = line.length(); at-- > 0;) {
         if (line[at] != u'<') continue;
-        std::u16string_view rest = line.substr(at + 1);
-        if (StartsCaseBlind(rest, u"/pre")) return PreTag::Closes;
-        if (!StartsCaseBlind(rest, u"pre")) continue;
-        if (rest.size() == 3 || rest[3] == u'>' || rest[3] == u' ' || rest[3] == u'\t')
+        if (line.matchesCaseBlindAt(at + 1, u"/pre")) return PreTag::Closes;
+        if (!line.matchesCaseBlindAt(at + 1, u"pre")) continue;
+        std::int32_t next = at + 4;
+        if (next == line.length() || line[next] == u'>' || line[next] == u' ' ||
+            line[next] == u'\t')
             return PreTag::Opens;
     }
     return PreTag::None;
@@ -91,7 +81,7 @@ WideText PageBody::WithoutComments(WideText line, bool& heldComment) {
 }
 
 void PageBody::FollowPreformatted(const WideText& line) {
-    switch (LastPreTag(line.view())) {
+    switch (LastPreTag(line)) {
         case PreTag::Opens:
             m_inPreformatted = true;
             break;

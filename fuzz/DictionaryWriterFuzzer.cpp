@@ -380,12 +380,3 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace folion::fuzz
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    folion::fuzz::OpenCodePages();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return folion::fuzz::RunInput([=] { folion::fuzz::FuzzOneInput(data, size); });
-}

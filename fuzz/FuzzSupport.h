@@ -115,6 +115,9 @@ inline std::u16string Utf16LeUnits(std::string_view bytes) {
     return units;
 }
 
+// The check of one input, which each target defines; fuzz/FuzzMain.cpp calls it.
+int FuzzOneInput(const std::uint8_t* data, std::size_t size);
+
 // Runs one input, setting aside one that breaks a known rule.
 template <typename Check>
 int RunInput(Check check) {

@@ -150,6 +150,11 @@ void BufferedStream::write(const void* bytes, std::size_t count) {
     }
 }
 
+void BufferedStream::noteWrittenAround(std::string_view bytes) {
+    m_fileOffset += static_cast<std::int64_t>(bytes.size());
+    if (m_writeTap) m_writeTap(bytes);
+}
+
 platform::OsError BufferedStream::flush() {
     if (!m_forWriting || m_end == 0) return m_error;
     platform::OsError error = platform::fileSystem().writeFile(m_file, m_buffer.get(), m_end);

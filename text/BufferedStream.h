@@ -40,8 +40,9 @@ public:
     // shows in error().
     void write(const void* bytes, std::size_t count);
     platform::OsError flush();
-    // Counts bytes that went to the file past the buffer, so that position() stays true.
-    void noteWrittenAround(std::size_t count) { m_fileOffset += static_cast<std::int64_t>(count); }
+    // Counts bytes that went to the file past the buffer, so that position() stays true, and
+    // hands them to the write tap like the buffered ones.
+    void noteWrittenAround(std::string_view bytes);
     // Hands every run of bytes that goes to the file, once it is there, to `tap` too.
     void setWriteTap(std::function<void(std::string_view)> tap) { m_writeTap = std::move(tap); }
 

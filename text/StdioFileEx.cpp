@@ -174,7 +174,6 @@ bool CStdioFileEx::ReadString(WideText& line) {
 }
 
 void CStdioFileEx::SetWriteTap(std::function<void(std::string_view)> tap) {
-    m_writeTap = tap;
     m_stream.setWriteTap(std::move(tap));
 }
 
@@ -184,8 +183,7 @@ void CStdioFileEx::WriteUnits(std::u16string_view units) {
     if (m_bWideText && GetPosition() == 0) {
         // Straight to the file, ahead of anything the stream holds.
         CFile::Write(kUtf16LeMark.data(), static_cast<unsigned>(kUtf16LeMark.size()));
-        m_stream.noteWrittenAround(kUtf16LeMark.size());
-        if (m_writeTap) m_writeTap(kUtf16LeMark);
+        m_stream.noteWrittenAround(kUtf16LeMark);
     }
     std::u16string_view rest = units;
     while (!rest.empty()) {

@@ -70,7 +70,6 @@ private:
     TextKind m_textKind = TextKind::Other;
     std::string m_byteLine;
     std::string m_encoded;
-    std::function<void(std::string_view)> m_writeTap;
 };
 
 }  // namespace folion

@@ -66,19 +66,22 @@ std::int32_t WideText::indexOf(const char16_t* sub, std::int32_t start) const {
 std::int32_t WideText::indexOfCaseBlind(std::u16string_view lowerSub, std::int32_t start) const {
     if (start < 0 || start > length()) return -1;
     if (lowerSub.empty()) return start;
-    auto lowered = [](char16_t unit) -> char16_t {
-        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
-    };
     char16_t first = lowerSub.front();
     std::size_t last = m_units.size() - std::min(m_units.size(), lowerSub.size() - 1);
     for (std::size_t i = static_cast<std::size_t>(start); i < last; ++i) {
-        if (lowered(m_units[i]) != first) continue;
-        std::size_t k = 1;
-        while (k < lowerSub.size() && lowered(m_units[i + k]) == lowerSub[k])
-            ++k;
-        if (k == lowerSub.size()) return static_cast<std::int32_t>(i);
+        if (lowerAsciiUnit(m_units[i]) == first &&
+            matchesCaseBlindAt(static_cast<std::int32_t>(i), lowerSub))
+            return static_cast<std::int32_t>(i);
     }
     return -1;
+}
+
+bool WideText::matchesCaseBlindAt(std::int32_t at, std::u16string_view lowerSub) const {
+    if (at < 0 || static_cast<std::size_t>(at) + lowerSub.size() > m_units.size()) return false;
+    for (std::size_t k = 0; k < lowerSub.size(); ++k) {
+        if (lowerAsciiUnit(m_units[static_cast<std::size_t>(at) + k]) != lowerSub[k]) return false;
+    }
+    return true;
 }
 
 std::int32_t WideText::indexOf(char16_t unit, std::int32_t start) const {
@@ -115,9 +118,8 @@ void WideText::append(char16_t unit) {
 }
 
 void WideText::lowerAscii() {
-    for (char16_t& unit : m_units) {
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 0x20);
-    }
+    for (char16_t& unit : m_units)
+        unit = lowerAsciiUnit(unit);
 }
 
 std::int32_t WideText::slashesToBackslashes() {

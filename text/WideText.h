@@ -45,6 +45,8 @@ public:
     // As indexOf on a copy lowered with lowerAscii, without the copy: `lowerSub` is all lower
     // case, and A-Z in the text match a-z. A tag test on a long line costs no second line.
     std::int32_t indexOfCaseBlind(std::u16string_view lowerSub, std::int32_t start = 0) const;
+    // Whether `lowerSub` (all lower case) lies at `at`, A-Z in the text matching a-z.
+    bool matchesCaseBlindAt(std::int32_t at, std::u16string_view lowerSub) const;
     bool startsWith(std::u16string_view prefix) const;
     bool endsWith(std::u16string_view suffix) const;
 
@@ -75,6 +77,11 @@ WideText operator+(const WideText& a, const WideText& b);
 WideText operator+(const WideText& a, const char16_t* b);
 WideText operator+(const char16_t* a, const WideText& b);
 WideText operator+(const WideText& a, char16_t b);
+
+// A-Z lowered, any other unit as it is.
+constexpr char16_t lowerAsciiUnit(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
+}
 
 // A copy lowered with lowerAscii, for the case-blind tests of tags.
 WideText loweredAscii(const WideText& text);
