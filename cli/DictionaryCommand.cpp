@@ -96,6 +96,17 @@ void DictionaryAlongside::OnOutputOpened(const WideText& path) {
 
 void DictionaryAlongside::OnOutputWritten(std::string_view bytes) { m_build->Add(bytes); }
 
+void DictionaryAlongside::OnDataPlanned(const WideText& dataFolder, const WideText& passingName,
+                                        std::vector<PlannedCopy> copies) {
+    mdx::PlannedData plan{dataFolder, passingName, {}};
+    plan.files.reserve(copies.size());
+    for (PlannedCopy& copy : copies)
+        plan.files.push_back({std::move(copy.source), std::move(copy.dataName)});
+    m_build->PlanData(std::move(plan));
+}
+
+void DictionaryAlongside::OnDataNotCopied() { m_build->DropData(); }
+
 int DictionaryAlongside::Finish(Console& console, const RunDictionary& dictionary,
                                 const DictionaryOptions& options, ReportOptions report) {
     mdx::DictionaryRequest request{

@@ -35,6 +35,9 @@ class DictionaryAlongside : public OutputTap {
 public:
     void OnOutputOpened(const WideText& path) override;
     void OnOutputWritten(std::string_view bytes) override;
+    void OnDataPlanned(const WideText& dataFolder, const WideText& passingName,
+                       std::vector<PlannedCopy> copies) override;
+    void OnDataNotCopied() override;
 
     // Builds the dictionary of a completed run; gives the exit status the build adds: 0, or
     // the worse status of a build that lost input, failed or was stopped.

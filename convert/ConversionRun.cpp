@@ -214,6 +214,7 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
     }
     // A second Ctrl-C ends the process at once: even then the temporary file must go.
     platform::removeOnForcedExit(temporary.view());
+    if (m_outputTap != nullptr) m_outputTap->OnDataPlanned(m_dataDir, m_copyName, PlannedCopies());
 
     try {
         ConvertListedFiles();
@@ -346,6 +347,18 @@ void CConversionRun::GiveDataNames() {
     m_copyName = m_dataNames.Unheld(kCopyName);
 }
 
+// The files that CopyToData will copy, in the order it will.
+std::vector<PlannedCopy> CConversionRun::PlannedCopies() const {
+    std::vector<PlannedCopy> copies;
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        const SourceTree::File& file = m_tree[i];
+        if (file.kind != platform::FileKind::Special && !file.dataName.isEmpty() &&
+            !file.sharesCopy)
+            copies.push_back({m_tree.PathOf(file), file.dataName});
+    }
+    return copies;
+}
+
 void CConversionRun::ConvertListedFiles() {
     for (std::size_t i = 0; i < m_tree.Size(); ++i) {
         CheckForStop();
@@ -382,6 +395,7 @@ void CConversionRun::CopyToData(const WideText& path) {
         error = platform::fileSystem().renameFile(copy.view(), (m_dataDir + file->dataName).view());
     if (error != 0) {
         platform::fileSystem().removeFile(copy.view());
+        if (m_outputTap != nullptr) m_outputTap->OnDataNotCopied();
         Report({ProblemKind::CopyFailed, path, {}, {}, error});
         return;
     }

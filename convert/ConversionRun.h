@@ -71,6 +71,12 @@ class PageReader;
 
 // Sees the dictionary source text as a run writes it, for a front end that builds the
 // dictionary alongside the run. Called on the run's thread.
+// A file of the tree that goes into the data folder.
+struct PlannedCopy {
+    WideText source;
+    WideText dataName;
+};
+
 class OutputTap {
 public:
     virtual ~OutputTap() = default;
@@ -78,6 +84,12 @@ public:
     virtual void OnOutputOpened(const WideText& path) = 0;
     // The next bytes of that file, in order from its first, once they are in it.
     virtual void OnOutputWritten(std::string_view bytes) = 0;
+    // The files the run is about to copy into `dataFolder`, before it converts anything. Each
+    // copy is made under `passingName` in that folder, then renamed.
+    virtual void OnDataPlanned(const WideText& /*dataFolder*/, const WideText& /*passingName*/,
+                               std::vector<PlannedCopy> /*copies*/) {}
+    // A planned file could not be copied.
+    virtual void OnDataNotCopied() {}
 };
 
 class CConversionRun {
@@ -105,6 +117,7 @@ private:
     void WalkSubfolder(const WideText& folder, bool isLink);
     bool LiesInSource(const WideText& folder) const;
     void GiveDataNames();
+    std::vector<PlannedCopy> PlannedCopies() const;
     void ConvertListedFiles();
     void CopyToData(const WideText& path);
     struct PageState;
@@ -151,13 +164,16 @@ private:
     WideText m_copyName;            // the temporary name of a copy in the data folder
     WideText m_currentPage;         // the page being converted
     std::size_t m_currentFile = 0;  // its index in the tree
-    // The first headwords of the pages that links name, "none" for a page that cannot be read.
-    // A listed page is known by its index, which costs far less than its path in a large tree;
-    // any other by its path.
-    std::unordered_map<std::size_t, std::optional<WideText>> m_listedTitles;
-    std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_otherTitles;
-    // Each headword, and the index in the tree of the page that last gave it.
+    // Every title and headword of the run, held once: a page's title is most often the
+    // headword it gave too. With it, the index in the tree of the page that last gave it as a
+    // headword, or kNotAHeadword.
+    static constexpr std::size_t kNotAHeadword = static_cast<std::size_t>(-1);
     std::unordered_map<WideText, std::size_t, WideTextHash> m_headwords;
+    // The first headwords of the pages that links name, in m_headwords; null for a page that
+    // cannot be read. A listed page is known by its index, which costs far less than its path
+    // in a large tree; any other by its path.
+    std::unordered_map<std::size_t, const WideText*> m_listedTitles;
+    std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_otherTitles;
     ConversionProgress m_progress;
     ProblemCounts m_problems{};
     bool m_underWay = false;  // inside Run, where a stop request is heard

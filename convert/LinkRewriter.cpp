@@ -153,7 +153,7 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
     std::optional<std::size_t> listed = m_tree.IndexOf(path);
     if (listed) {
         auto cached = m_listedTitles.find(*listed);
-        if (cached != m_listedTitles.end()) return cached->second ? &*cached->second : nullptr;
+        if (cached != m_listedTitles.end()) return cached->second;
     } else {
         auto cached = m_otherTitles.find(path);
         if (cached != m_otherTitles.end()) return cached->second ? &*cached->second : nullptr;
@@ -167,9 +167,15 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
         title = FirstHeadword(reader, path, m_options.pageCodePage);
         reader.Close();
     }
-    std::optional<WideText>& stored = listed ? m_listedTitles[*listed] : m_otherTitles[path];
-    stored = std::move(title);
-    return stored ? &*stored : nullptr;
+    if (!listed) {
+        std::optional<WideText>& stored = m_otherTitles[path];
+        stored = std::move(title);
+        return stored ? &*stored : nullptr;
+    }
+    const WideText* held =
+        title ? &m_headwords.try_emplace(std::move(*title), kNotAHeadword).first->first : nullptr;
+    m_listedTitles[*listed] = held;
+    return held;
 }
 
 }  // namespace folion

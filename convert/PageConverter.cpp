@@ -155,9 +155,12 @@ void CConversionRun::WriteHeadword(const WideText& headword, const WideText& pag
     WriteLine(headword);
     // The page's first headword is the title its links lead to: a link from the page to itself
     // need not read it again (a page saved on one line would be held twice).
-    m_listedTitles.try_emplace(m_currentFile, headword);
-    auto [earlier, isNew] = m_headwords.try_emplace(headword, m_currentFile);
-    if (isNew || earlier->second == m_currentFile) return;
+    auto earlier = m_headwords.try_emplace(headword, kNotAHeadword).first;
+    m_listedTitles.try_emplace(m_currentFile, &earlier->first);
+    if (earlier->second == kNotAHeadword || earlier->second == m_currentFile) {
+        earlier->second = m_currentFile;
+        return;
+    }
     Report({ProblemKind::HeadwordCollision, pagePath, m_tree.PathOf(m_tree[earlier->second]),
             headword});
     // A page that repeats a colliding title is one collision, not one per title line.

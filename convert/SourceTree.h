@@ -40,6 +40,7 @@ public:
 
     std::size_t Size() const { return m_files.size(); }
     File& operator[](std::size_t index) { return m_files[index]; }
+    const File& operator[](std::size_t index) const { return m_files[index]; }
     WideText PathOf(const File& file) const;
 
     // The index of the file listed at exactly `path`, without looking at the disk.

@@ -1,11 +1,15 @@
 #include "mdx/DataFolder.h"
 
+#include <algorithm>
+
 #include "mdx/Files.h"
 #include "mdx/SortKey.h"
 
 namespace folion::mdx {
 
 namespace {
+
+constexpr std::size_t kDataChunk = 1 << 20;
 
 struct DataWalk {
     const std::function<void(const BuildProblem&)>& report;
@@ -76,6 +80,28 @@ struct DataWalk {
 };
 
 }  // namespace
+
+DataFileRecords::DataFileRecords(const std::vector<DataFile>& files)
+    : m_files(files), m_buffer(kDataChunk, '\0') {}
+
+void DataFileRecords::AddRecord(const KeyEntry& key, RecordSink& sink) {
+    const DataFile& file = m_files[key.origin];
+    platform::OsError error = 0;
+    InputFile in(file.path, error);
+    if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, file.path, error);
+    std::uint64_t left = file.size;
+    while (left > 0) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kDataChunk));
+        std::size_t got = in.Read(m_buffer.data(), want);
+        if (got == 0) break;
+        sink.Add(std::string_view(m_buffer.data(), got));
+        left -= got;
+    }
+    // The keys already hold the size the file had: a file that changed since cannot be packed
+    // without leaving every later record misplaced.
+    if (left != 0 || in.Read(m_buffer.data(), 1) != 0)
+        FailWith(BuildProblemKind::DataFileChanged, file.path, 0);
+}
 
 std::string DataKey(const WideText& relative) {
     std::string key = std::string("\\\0", 2);

@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "mdx/DataAlongRun.h"
 #include "mdx/DataFolder.h"
 #include "mdx/DictionaryFile.h"
 #include "mdx/SortKey.h"
@@ -13,8 +14,6 @@
 namespace folion::mdx {
 
 namespace {
-
-constexpr std::size_t kDataChunk = 1 << 20;
 
 // Unwinds a build that the front end asked to stop.
 struct BuildStopped {};
@@ -47,36 +46,6 @@ private:
     const SourceEntries& m_entries;
     const std::vector<std::string>& m_linkTargets;
     std::string m_link;
-};
-
-// The records of the .mdd: each data file's bytes, streamed.
-class FileRecords : public RecordSource {
-public:
-    explicit FileRecords(const std::vector<DataFile>& files)
-        : m_files(files), m_buffer(kDataChunk, '\0') {}
-
-    void AddRecord(const KeyEntry& key, RecordSink& sink) override {
-        const DataFile& file = m_files[key.origin];
-        platform::OsError error = 0;
-        InputFile in(file.path, error);
-        if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, file.path, error);
-        std::uint64_t left = file.size;
-        while (left > 0) {
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kDataChunk));
-            std::size_t got = in.Read(m_buffer.data(), want);
-            if (got == 0) break;
-            sink.Add(std::string_view(m_buffer.data(), got));
-            left -= got;
-        }
-        // The keys already hold the size the file had: a file that changed since cannot be
-        // packed without leaving every later record misplaced.
-        if (left != 0 || in.Read(m_buffer.data(), 1) != 0)
-            FailWith(BuildProblemKind::DataFileChanged, file.path, 0);
-    }
-
-private:
-    const std::vector<DataFile>& m_files;
-    std::string m_buffer;
 };
 
 // The keys of the .mdx: one per entry, and an alias for each distinct key that holds a
@@ -120,6 +89,30 @@ WideText BasePath(const DictionaryRequest& request) {
     return base;
 }
 
+// The .mdd, from the blocks written while the run went on when they are those of the data
+// folder as it is now; true when they were.
+bool WriteDataFile(const WideText& path, const WideText& headerText,
+                   const std::vector<DataFile>& files, std::vector<KeyEntry>& keys,
+                   DataAlongRun* dataAlong, const std::function<void()>& checkForStop) {
+    SortKeys(keys);
+    std::vector<RecordBlockSize> blocks;
+    auto stopRequested = [&checkForStop] {
+        try {
+            checkForStop();
+            return false;
+        } catch (const BuildStopped&) {
+            return true;
+        }
+    };
+    if (dataAlong != nullptr && dataAlong->Take(keys, blocks, stopRequested)) {
+        AssembleDictionaryFile(path, headerText, keys, 2, blocks, dataAlong->ScratchPath());
+        return true;
+    }
+    DataFileRecords records(files);
+    WriteDictionaryFile(path, headerText, keys, 2, records, checkForStop);
+    return false;
+}
+
 // The source text after its first pass: its entries, and the text to read their records from.
 struct ReadText {
     std::unique_ptr<SourceText> text;
@@ -130,8 +123,8 @@ using Report = std::function<void(BuildProblem)>;
 
 // The second pass and the data folder: NAME.mdx and NAME.mdd under their temporary names, then
 // both put in place.
-void WriteDictionary(const DictionaryRequest& request, ReadText& read, BuildListener& listener,
-                     const Report& report, DictionaryResult& result) {
+void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlongRun* dataAlong,
+                     BuildListener& listener, const Report& report, DictionaryResult& result) {
     WideText base = BasePath(request);
     WideText mdxTemporary = base + u".mdx.part";
     WideText mddTemporary = base + u".mdd.part";
@@ -159,9 +152,8 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, BuildList
     if (!fileKeys.empty()) {
         mddWriter = std::thread([&] {
             try {
-                FileRecords fileRecords(files);
-                WriteDictionaryFile(mddTemporary, MddHeaderText(header), fileKeys, 2, fileRecords,
-                                    checkForStop);
+                result.dataPackedAlong = WriteDataFile(mddTemporary, MddHeaderText(header), files,
+                                                       fileKeys, dataAlong, checkForStop);
             } catch (...) {
                 mddFailure = std::current_exception();
                 failed = true;
@@ -203,7 +195,7 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, BuildList
 // A whole build: `readText` gives the first pass, whose records lie in `recordsPath`.
 template <typename ReadStage>
 DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener,
-                       const WideText& recordsPath, ReadStage readText) {
+                       const WideText& recordsPath, DataAlongRun* dataAlong, ReadStage readText) {
     DictionaryResult result;
     TemporaryFiles records{{recordsPath}};
     // Problems of the source text name its lines; the path is added here.
@@ -214,7 +206,7 @@ DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener
     };
     try {
         ReadText read = readText(report);
-        WriteDictionary(request, read, listener, report, result);
+        WriteDictionary(request, read, dataAlong, listener, report, result);
     } catch (const BuildFailure& failure) {
         result.failure = failure.problem;
         if (result.failure.path.isEmpty()) result.failure.path = request.sourceText;
@@ -230,7 +222,7 @@ DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener
 
 DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener& listener) {
     WideText recordsPath = BasePath(request) + u".mdx.entries";
-    return Build(request, listener, recordsPath, [&](const Report& report) {
+    return Build(request, listener, recordsPath, nullptr, [&](const Report& report) {
         ReadText read;
         read.text = std::make_unique<SourceText>(request.sourceText, recordsPath);
         read.entries = read.text->ReadEntries(report);
@@ -242,6 +234,7 @@ DictionaryAlongRun::DictionaryAlongRun(WideText recordsPath)
     : m_recordsPath(std::move(recordsPath)), m_reader([this] { ReadFirstPass(); }) {}
 
 DictionaryAlongRun::~DictionaryAlongRun() {
+    m_data.reset();
     m_feed.Abandon();
     if (m_reader.joinable()) m_reader.join();
     m_text.reset();
@@ -265,12 +258,23 @@ DictionaryResult DictionaryAlongRun::Finish(const DictionaryRequest& request,
                                             BuildListener& listener) {
     m_feed.Finish();
     m_reader.join();
-    return Build(request, listener, m_recordsPath, [this](const Report& report) {
-        for (const BuildProblem& warning : m_warnings)
-            report(warning);
-        if (m_failure) std::rethrow_exception(m_failure);
-        return ReadText{std::move(m_text), std::move(m_entries)};
-    });
+    DictionaryResult result =
+        Build(request, listener, m_recordsPath, m_data.get(), [this](const Report& report) {
+            for (const BuildProblem& warning : m_warnings)
+                report(warning);
+            if (m_failure) std::rethrow_exception(m_failure);
+            return ReadText{std::move(m_text), std::move(m_entries)};
+        });
+    m_data.reset();
+    return result;
+}
+
+void DictionaryAlongRun::PlanData(PlannedData plan) {
+    m_data = std::make_unique<DataAlongRun>(std::move(plan), m_recordsPath + u".data");
+}
+
+void DictionaryAlongRun::DropData() {
+    if (m_data) m_data->Drop();
 }
 
 }  // namespace folion::mdx

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mdx/BuildProblem.h"
+#include "mdx/DataAlongRun.h"
 #include "mdx/Header.h"
 #include "mdx/SourceFeed.h"
 #include "mdx/SourceText.h"
@@ -39,7 +40,8 @@ struct DictionaryResult {
     std::int64_t entries = 0;
     std::int64_t aliases = 0;
     std::int64_t dataFiles = 0;
-    bool lostData = false;  // some data file or folder could not be read
+    bool lostData = false;         // some data file or folder could not be read
+    bool dataPackedAlong = false;  // the .mdd took the blocks written while the run went on
 };
 
 class BuildListener {
@@ -68,6 +70,11 @@ public:
 
     // The next bytes of the source text, in order, from its first.
     void Add(std::string_view bytes) { m_feed.Add(bytes); }
+    // The data files the run is about to copy: their blocks are written
+    // while it does, from where they lie. Called once, before Finish.
+    void PlanData(PlannedData plan);
+    // The run did not copy a planned file: the data folder is packed after the run instead.
+    void DropData();
     // The text is complete and lies at request.sourceText, which messages name: the files of
     // `request`, from what was read. Called once.
     DictionaryResult Finish(const DictionaryRequest& request, BuildListener& listener);
@@ -83,6 +90,7 @@ private:
     std::vector<BuildProblem> m_warnings;
     std::exception_ptr m_failure;
     std::thread m_reader;
+    std::unique_ptr<DataAlongRun> m_data;
 };
 
 }  // namespace folion::mdx

@@ -11,11 +11,6 @@ namespace folion::mdx {
 
 namespace {
 
-struct BlockSizes {
-    std::uint64_t stored = 0;
-    std::uint64_t plain = 0;
-};
-
 // Consecutive records that fill one record block: whole records up to the target, and a bigger
 // record alone.
 struct RecordGroup {
@@ -57,13 +52,13 @@ std::vector<RecordGroup> GroupRecords(const std::vector<KeyEntry>& keys) {
 // bytes so far. A group that would break that (pictures, which do not compress) opens a block
 // that takes the next groups too, until the block may end. Which blocks end where depends only
 // on the records, never on the threads, so the file is the same on any machine.
-std::vector<BlockSizes> WriteRecordBlocks(OutputFile& scratch, const std::vector<KeyEntry>& keys,
-                                          RecordSource& records,
-                                          const std::function<void()>& checkForStop,
-                                          unsigned threads) {
+std::vector<RecordBlockSize> WriteBlocksInto(OutputFile& scratch, const std::vector<KeyEntry>& keys,
+                                             RecordSource& records,
+                                             const std::function<void()>& checkForStop,
+                                             unsigned threads) {
     std::vector<RecordGroup> groups = GroupRecords(keys);
-    std::vector<BlockSizes> blocks;
-    BlockSizes total;
+    std::vector<RecordBlockSize> blocks;
+    RecordBlockSize total;
     auto close = [&](std::uint64_t stored, std::uint64_t plain) {
         blocks.push_back({stored, plain});
         total.stored += stored;
@@ -214,19 +209,27 @@ std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes
     return counts;
 }
 
-void WriteDictionaryFile(const WideText& path, const WideText& headerText,
-                         std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
-                         const std::function<void()>& checkForStop, unsigned threads) {
+void SortKeys(std::vector<KeyEntry>& keys) {
     std::stable_sort(keys.begin(), keys.end(),
                      [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
+}
 
-    ScratchFile scratch{path + u".records"};
-    std::vector<BlockSizes> recordBlocks;
-    {
-        OutputFile scratchFile(scratch.path);
-        recordBlocks = WriteRecordBlocks(scratchFile, keys, records, checkForStop, threads);
-        scratchFile.Close();
-    }
+std::vector<RecordBlockSize> WriteRecordBlocks(const WideText& scratchPath,
+                                               const std::vector<KeyEntry>& keys,
+                                               RecordSource& records,
+                                               const std::function<void()>& checkForStop,
+                                               unsigned threads) {
+    OutputFile scratch(scratchPath);
+    std::vector<RecordBlockSize> blocks =
+        WriteBlocksInto(scratch, keys, records, checkForStop, threads);
+    scratch.Close();
+    return blocks;
+}
+
+void AssembleDictionaryFile(const WideText& path, const WideText& headerText,
+                            const std::vector<KeyEntry>& keys, std::size_t unitSize,
+                            const std::vector<RecordBlockSize>& recordBlocks,
+                            const WideText& scratchPath) {
     KeySection keySection = BuildKeySection(keys, unitSize);
     std::string storedIndex = CompressedBlock(keySection.index);
 
@@ -245,7 +248,7 @@ void WriteDictionaryFile(const WideText& path, const WideText& headerText,
 
     std::string recordIndex;
     std::uint64_t storedTotal = 0;
-    for (const BlockSizes& block : recordBlocks) {
+    for (const RecordBlockSize& block : recordBlocks) {
         AppendU64(recordIndex, block.stored);
         AppendU64(recordIndex, block.plain);
         storedTotal += block.stored;
@@ -257,8 +260,18 @@ void WriteDictionaryFile(const WideText& path, const WideText& headerText,
     AppendU64(recordPreamble, storedTotal);
     out.Write(recordPreamble);
     out.Write(recordIndex);
-    AppendFile(out, scratch.path);
+    AppendFile(out, scratchPath);
     out.Close();
+}
+
+void WriteDictionaryFile(const WideText& path, const WideText& headerText,
+                         std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
+                         const std::function<void()>& checkForStop, unsigned threads) {
+    SortKeys(keys);
+    ScratchFile scratch{path + u".records"};
+    std::vector<RecordBlockSize> recordBlocks =
+        WriteRecordBlocks(scratch.path, keys, records, checkForStop, threads);
+    AssembleDictionaryFile(path, headerText, keys, unitSize, recordBlocks, scratch.path);
 }
 
 }  // namespace folion::mdx

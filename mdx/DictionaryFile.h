@@ -54,10 +54,33 @@ public:
 std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes,
                                          std::uint64_t target);
 
-// Sorts the keys (stably, by sort key) and writes the file at `path`; `checkForStop` is called
-// before each record and throws to stop. `unitSize` is the size of a key's code unit: 1 for
-// UTF-8, 2 for UTF-16LE. `threads` compress the record blocks (0: one per core); the file is the
-// same for any number.
+// Sorts the keys stably, by sort key: the order of the file.
+void SortKeys(std::vector<KeyEntry>& keys);
+
+struct RecordBlockSize {
+    std::uint64_t stored = 0;
+    std::uint64_t plain = 0;
+};
+
+// Writes the record blocks of `keys`, sorted, into a scratch file at `scratchPath` and gives
+// their sizes; `checkForStop` is called before each record and throws to stop. `threads`
+// compress the blocks (0: one per core); the blocks are the same for any number.
+std::vector<RecordBlockSize> WriteRecordBlocks(const WideText& scratchPath,
+                                               const std::vector<KeyEntry>& keys,
+                                               RecordSource& records,
+                                               const std::function<void()>& checkForStop,
+                                               unsigned threads = 0);
+
+// Writes the file at `path`: the header, the sorted keys with the index of their blocks, and
+// the record blocks that WriteRecordBlocks wrote for the same keys into `scratchPath`.
+// `unitSize` is the size of a key's code unit: 1 for UTF-8, 2 for UTF-16LE.
+void AssembleDictionaryFile(const WideText& path, const WideText& headerText,
+                            const std::vector<KeyEntry>& keys, std::size_t unitSize,
+                            const std::vector<RecordBlockSize>& recordBlocks,
+                            const WideText& scratchPath);
+
+// Sorts the keys and writes the whole file at `path`, its record blocks through a scratch file
+// beside it.
 void WriteDictionaryFile(const WideText& path, const WideText& headerText,
                          std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
                          const std::function<void()>& checkForStop, unsigned threads = 0);

@@ -1,16 +1,22 @@
 // The dictionary build of the command: `folion --mdx` after a run, `folion --pack` of an
 // existing mdxData folder, the files read back with the tests' own strict reader, and bad
 // source texts, which must leave an earlier dictionary as it was.
+#include <algorithm>
+#include <functional>
 #include <set>
 
 #include "convert/RunDictionary.h"
+#include "platform/FileSystem.h"
+#include "tests/FaultyFileSystem.h"
 #include "tests/MdxFileReader.h"
 #include "tests/e2e/Fixture.h"
 
 namespace folion::e2e {
 namespace {
 
+using test::FaultyFileSystem;
 using test::MdxFileContents;
+using test::OsErrors;
 using test::ReadMdxFile;
 
 constexpr std::string_view kNbsp = "\xC2\xA0";
@@ -276,6 +282,62 @@ TEST(Dictionary, LongKeysAndLooseFilesAreWarningsAndSubfoldersKeepTheirPath) {
     EXPECT_EQ(RunCommand({"--pack", workspace.Typed("mdxData"), "-q"}).status, 0);
     EXPECT_FALSE(workspace.Exists("mdxData/dictionary.mdd"));
     EXPECT_TRUE(workspace.Exists("mdxData/dictionary.mdx"));
+}
+
+// The .mdd of a run is packed while the run copies its data files, from where they lie in the
+// tree; it must still hold exactly what the data folder holds once the run is over: files left
+// there by an earlier run, and an older copy that a failed copy could not replace.
+TEST(Dictionary, TheMddOfARunHoldsWhatItsDataFolderHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(Workspace&, FaultyFileSystem&)> change;
+        int status;
+    } cases[] = {
+        {"a fresh output folder", [](Workspace&, FaultyFileSystem&) {}, 0},
+        {"files of an earlier run",
+         [](Workspace& workspace, FaultyFileSystem&) {
+             workspace.WriteFile("mdxData/data/old.gif", "earlier run");
+             workspace.WriteFile("mdxData/data/pic.png", "an older picture");
+             workspace.WriteFile("mdxData/data/sub/deep.png", "in a subfolder");
+         },
+         0},
+        {"a copy that fails over an older one of the same size",
+         [](Workspace& workspace, FaultyFileSystem& faulty) {
+             workspace.WriteFile("mdxData/data/pic.png", std::string(16, 'o'));
+             faulty.FailRename(u"\\data\\pic.png", OsErrors::kAccessDenied);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace workspace;
+        workspace.Write(kSite);
+        FaultyFileSystem faulty;
+        c.change(workspace, faulty);
+        CommandResult result;
+        {
+            platform::ScopedFileSystem scope(faulty);
+            result = workspace.Convert("site", {"--mdx", "-q"});
+        }
+        EXPECT_EQ(result.status, c.status) << result.err;
+
+        std::map<std::string, std::string> held;
+        for (const auto& entry :
+             fs::recursive_directory_iterator(workspace.Native("mdxData/data"))) {
+            if (!entry.is_regular_file() || entry.file_size() == 0) continue;
+            std::string inside = Utf8(entry.path()
+                                          .lexically_relative(workspace.Native("mdxData/data"))
+                                          .generic_u16string());
+            std::string key = "\\" + inside;
+            std::replace(key.begin(), key.end(), '/', '\\');
+            held[key] = workspace.ReadFile("mdxData/data/" + inside);
+        }
+        MdxFileContents mdd = ReadMdxFile(workspace.Native("mdxData/site.mdd"));
+        std::map<std::string, std::string> packed;
+        for (std::size_t i = 0; i < mdd.keys.size(); ++i)
+            packed[FromUtf16Le(mdd.keys[i])] = mdd.records[i];
+        EXPECT_EQ(packed, held);
+    }
 }
 
 TEST(Dictionary, AStoppedBuildLeavesTheEarlierDictionary) {

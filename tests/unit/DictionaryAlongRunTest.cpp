@@ -110,5 +110,53 @@ TEST(DictionaryAlongRun, BadTextFailsOnItsLineAndADroppedBuildLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.nativeOf(u"scratch.entries")));
 }
 
+// The run names the data files it will copy; their blocks are written from the tree meanwhile.
+// They are taken only when the data folder ends up holding exactly those files: else the folder
+// is packed after the run. Either way the .mdd is that of the data folder.
+TEST(DictionaryAlongRun, TakesTheDataBlocksOnlyWhenTheDataFolderHoldsWhatWasPlanned) {
+    struct Case {
+        const char* name;
+        bool copyAll;  // the run copies every planned file
+        bool dropped;  // the run says one copy failed
+        bool packedAlong;
+    } cases[] = {
+        {"every file copied", true, false, true},
+        {"a copy failed and was said to", true, true, false},
+        {"a file never reached the folder", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write(u"coverted.txt", SourceText());
+        folder.makeFolder(u"tree");
+        folder.write(u"tree\\a.png", "picture a");
+        folder.write(u"tree\\b.css", std::string(200000, 'b'));
+        folder.makeFolder(u"data");
+        folder.write(u"data\\b.css", "older b");  // an earlier run's copy
+        folder.write(u"data\\old.gif", "earlier");
+
+        DictionaryAlongRun build(WideText(folder.pathOf(u"scratch.entries")));
+        build.Add(SourceText());
+        PlannedData plan{WideText(folder.pathOf(u"data")), u".copy", {}};
+        for (const char16_t* name : {u"a.png", u"b.css"})
+            plan.files.push_back({WideText(folder.pathOf(u"tree\\" + std::u16string(name))), name});
+        build.PlanData(std::move(plan));
+        // What the run does meanwhile.
+        folder.write(u"data\\b.css", folder.read(u"tree\\b.css"));
+        if (c.copyAll) folder.write(u"data\\a.png", folder.read(u"tree\\a.png"));
+        if (c.dropped) build.DropData();
+        Problems problems;
+        DictionaryResult along = build.Finish(RequestIn(folder, u"along"), problems);
+        ASSERT_TRUE(along.built);
+        EXPECT_EQ(along.dataPackedAlong, c.packedAlong);
+
+        Problems packProblems;
+        ASSERT_TRUE(BuildDictionary(RequestIn(folder, u"packed"), packProblems).built);
+        EXPECT_TRUE(folder.read(u"along\\site.mdd") == folder.read(u"packed\\site.mdd"));
+        EXPECT_TRUE(folder.read(u"along\\site.mdx") == folder.read(u"packed\\site.mdx"));
+        EXPECT_FALSE(std::filesystem::exists(folder.nativeOf(u"scratch.entries.data")));
+    }
+}
+
 }  // namespace
 }  // namespace folion::mdx

@@ -1,0 +1,110 @@
+#include "mdx/DataAlongRun.h"
+
+#include <chrono>
+#include <string>
+#include <unordered_map>
+
+#include "mdx/Files.h"
+#include "mdx/SortKey.h"
+
+namespace folion::mdx {
+
+namespace {
+
+// Unwinds the writing when the blocks are no longer wanted.
+struct WritingStopped {};
+
+// One thread reads the files and one compresses: the run keeps the other core.
+constexpr unsigned kCompressingThreads = 1;
+
+}  // namespace
+
+DataAlongRun::DataAlongRun(PlannedData plan, WideText scratchPath)
+    : m_scratchPath(std::move(scratchPath)),
+      m_writer([this, plan = std::move(plan)]() mutable { Write(std::move(plan)); }) {}
+
+DataAlongRun::~DataAlongRun() {
+    m_stopping = true;
+    m_writer.join();
+    platform::removeFile(m_scratchPath.view());
+}
+
+// The files the data folder will hold after the run: those it holds now, and the planned ones,
+// which replace any of the same name. The run is copying already: a copy that is still under
+// its passing name is not one of them.
+void DataAlongRun::ListFiles(PlannedData plan) {
+    std::vector<KeyEntry> held = ListDataFiles(plan.folder, m_files, [](const BuildProblem&) {});
+    std::string passingKey = DataKey(plan.passingName);
+    std::unordered_map<std::string, std::size_t> byKey;
+    for (KeyEntry& entry : held) {
+        if (entry.key == passingKey) continue;
+        byKey.emplace(entry.key, m_keys.size());
+        m_keys.push_back(std::move(entry));
+    }
+    for (PlannedDataFile& file : plan.files) {
+        platform::OsError error = 0;
+        std::uint64_t size = InputFile(file.source, error).Size();
+        // An empty file is left out of the .mdd; one that cannot be read will not be copied.
+        if (error != 0 || size == 0) continue;
+        std::string key = DataKey(file.name);
+        auto [at, isNew] = byKey.emplace(key, m_keys.size());
+        if (isNew) {
+            m_keys.push_back({key, MddSortKey((u"\\" + file.name).view()), size, m_files.size()});
+            m_files.push_back({std::move(file.source), size});
+        } else {
+            KeyEntry& entry = m_keys[at->second];
+            entry.recordSize = size;
+            m_files[entry.origin] = {std::move(file.source), size};
+        }
+    }
+}
+
+void DataAlongRun::Write(PlannedData plan) {
+    try {
+        ListFiles(std::move(plan));
+        SortKeys(m_keys);
+        DataFileRecords records(m_files);
+        m_blocks = WriteRecordBlocks(
+            m_scratchPath, m_keys, records,
+            [this] {
+                if (m_stopping || m_dropped) throw WritingStopped{};
+            },
+            kCompressingThreads);
+        m_written = true;
+        // Only the keys and sizes are compared after the run, which is still growing its lists.
+        std::vector<DataFile>().swap(m_files);
+        for (KeyEntry& key : m_keys)
+            std::string().swap(key.sortKey);
+    } catch (...) {
+        // Whatever went wrong, the build packs the data folder after the run instead, and
+        // reports it from there.
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+    }
+    m_changed.notify_all();
+}
+
+bool DataAlongRun::Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlockSize>& blocks,
+                        const std::function<bool()>& stopRequested) {
+    {
+        std::unique_lock lock(m_mutex);
+        while (
+            !m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; })) {
+            if (stopRequested()) {
+                m_stopping = true;
+                return false;
+            }
+        }
+    }
+    if (!m_written || m_dropped || keys.size() != m_keys.size()) return false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].key != m_keys[i].key || keys[i].recordSize != m_keys[i].recordSize)
+            return false;
+    }
+    blocks = m_blocks;
+    return true;
+}
+
+}  // namespace folion::mdx

@@ -1,0 +1,74 @@
+// The records of the .mdd, packed while the run is still copying the data files.
+//
+// The run names every file it will copy before it converts anything. Their blocks are written
+// then, from the files where they lie in the source tree (and from those the data folder holds
+// already), on threads of their own. When the run is over, the build lists the data folder as
+// it always does, and takes those blocks only when the folder holds exactly the files they were
+// written for, at the same sizes, and the run copied every one; otherwise it packs the data
+// folder after the run, as --pack does. Either way the .mdd is the same.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "mdx/DataFolder.h"
+#include "mdx/DictionaryFile.h"
+#include "text/WideText.h"
+
+namespace folion::mdx {
+
+struct PlannedDataFile {
+    WideText source;  // where the run copies it from
+    WideText name;    // its name in the data folder
+};
+
+struct PlannedData {
+    WideText folder;
+    // The name each copy has in the folder until it is complete and renamed.
+    WideText passingName;
+    std::vector<PlannedDataFile> files;
+};
+
+class DataAlongRun {
+public:
+    // Starts writing the blocks into a scratch file at `scratchPath`, removed when this ends.
+    DataAlongRun(PlannedData plan, WideText scratchPath);
+    DataAlongRun(const DataAlongRun&) = delete;
+    DataAlongRun& operator=(const DataAlongRun&) = delete;
+    ~DataAlongRun();
+
+    // A planned file was not copied: the folder may hold an older file under its name.
+    void Drop() { m_dropped = true; }
+
+    // Waits for the blocks. True, with `blocks` set, when they are those of `keys`: the data
+    // folder as listed after the run, sorted. `stopRequested` is asked while waiting; a stop
+    // gives false.
+    bool Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlockSize>& blocks,
+              const std::function<bool()>& stopRequested);
+    const WideText& ScratchPath() const { return m_scratchPath; }
+
+private:
+    void ListFiles(PlannedData plan);
+    void Write(PlannedData plan);
+
+    WideText m_scratchPath;
+    std::atomic<bool> m_dropped = false;
+    std::atomic<bool> m_stopping = false;
+
+    // Made by the writing thread, used once it is done.
+    std::vector<DataFile> m_files;
+    std::vector<KeyEntry> m_keys;
+    std::vector<RecordBlockSize> m_blocks;
+    bool m_written = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::thread m_writer;
+};
+
+}  // namespace folion::mdx
