@@ -11,19 +11,29 @@ namespace {
 // the bound holds for the number of pieces too.
 constexpr std::size_t kMostQueued = 1 << 20;
 constexpr std::size_t kSmallestCounted = 1 << 16;
+// Pieces read are filled again rather than made anew: fresh memory costs a fault per page.
+constexpr std::size_t kSparePieces = 4;
 
 }  // namespace
 
 void SourceFeed::Add(std::string_view bytes) {
     if (bytes.empty()) return;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock,
-                   [this] { return m_readerStopped || m_abandoned || m_queued < kMostQueued; });
+    m_writable.wait(lock,
+                    [this] { return m_readerStopped || m_abandoned || m_queued < kMostQueued; });
     if (m_readerStopped || m_abandoned) return;
-    m_pieces.emplace_back(bytes);
+    if (m_spare.empty()) {
+        m_pieces.emplace_back(bytes);
+    } else {
+        m_pieces.push_back(std::move(m_spare.back()));
+        m_spare.pop_back();
+        m_pieces.back().assign(bytes);
+    }
     m_queued += std::max(bytes.size(), kSmallestCounted);
+    m_bytes += bytes.size();
+    bool wake = Readable();
     lock.unlock();
-    m_changed.notify_all();
+    if (wake) m_readable.notify_one();
 }
 
 void SourceFeed::Finish() {
@@ -31,7 +41,7 @@ void SourceFeed::Finish() {
         std::lock_guard lock(m_mutex);
         m_finished = true;
     }
-    m_changed.notify_all();
+    m_readable.notify_all();
 }
 
 void SourceFeed::Abandon() {
@@ -39,7 +49,8 @@ void SourceFeed::Abandon() {
         std::lock_guard lock(m_mutex);
         m_abandoned = true;
     }
-    m_changed.notify_all();
+    m_readable.notify_all();
+    m_writable.notify_all();
 }
 
 void SourceFeed::StopReading() {
@@ -47,30 +58,42 @@ void SourceFeed::StopReading() {
         std::lock_guard lock(m_mutex);
         m_readerStopped = true;
         m_pieces.clear();
+        m_spare.clear();
         m_queued = 0;
+        m_bytes = 0;
     }
-    m_changed.notify_all();
+    m_writable.notify_all();
+}
+
+// Waking the reader for every piece the writer adds costs a switch between threads each time:
+// it is woken once it can fill much of its buffer, or once the writer must wait for it.
+bool SourceFeed::Readable() const {
+    return m_abandoned || m_finished || m_bytes >= m_readerWants || m_queued >= kMostQueued;
 }
 
 std::size_t SourceFeed::Read(char* buffer, std::size_t size) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_abandoned || m_finished || !m_pieces.empty(); });
+    m_readerWants = std::clamp<std::size_t>(size, 1, kMostQueued / 4);
+    m_readable.wait(lock, [this] { return Readable(); });
     if (m_abandoned) throw FeedAbandoned{};
     std::size_t copied = 0;
     while (copied < size && !m_pieces.empty()) {
-        const std::string& piece = m_pieces.front();
+        std::string& piece = m_pieces.front();
         std::size_t take = std::min(size - copied, piece.size() - m_used);
         std::memcpy(buffer + copied, piece.data() + m_used, take);
         copied += take;
         m_used += take;
+        m_bytes -= take;
         if (m_used == piece.size()) {
             m_queued -= std::max(piece.size(), kSmallestCounted);
+            if (m_spare.size() < kMostQueued / kSmallestCounted)
+                m_spare.push_back(std::move(piece));
             m_pieces.pop_front();
             m_used = 0;
         }
     }
     lock.unlock();
-    m_changed.notify_all();
+    m_writable.notify_one();
     return copied;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mdx/SourceText.h"
 
@@ -32,11 +33,17 @@ public:
     void StopReading();
 
 private:
+    bool Readable() const;
+
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_readable;  // the reader waits here
+    std::condition_variable m_writable;  // the writer waits here
     std::deque<std::string> m_pieces;
-    std::size_t m_queued = 0;  // bytes in m_pieces
-    std::size_t m_used = 0;    // bytes of the first piece already read
+    std::vector<std::string> m_spare;  // pieces read, to be filled again
+    std::size_t m_queued = 0;          // bytes in m_pieces, small pieces counted whole
+    std::size_t m_bytes = 0;           // bytes in m_pieces not yet read
+    std::size_t m_readerWants = 1;     // bytes that are worth waking the reader for
+    std::size_t m_used = 0;            // bytes of the first piece already read
     bool m_finished = false;
     bool m_abandoned = false;
     bool m_readerStopped = false;
