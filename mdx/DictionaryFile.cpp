@@ -25,6 +25,8 @@ struct RecordGroup {
 // The plain bytes of the groups read ahead but not yet written, whatever their number: a few
 // big data files in a row must not hold several of them at once.
 constexpr std::uint64_t kMostPlainInFlight = 4 << 20;
+// How much of a streamed record passes between two questions whether to stop.
+constexpr std::uint64_t kStreamedPiece = 1 << 20;
 
 std::vector<RecordGroup> GroupRecords(const std::vector<KeyEntry>& keys) {
     std::vector<std::uint64_t> sizes;
@@ -122,9 +124,14 @@ std::vector<RecordBlockSize> WriteBlocksInto(OutputFile& scratch, const std::vec
             // Every group before this one has been taken: the records come next in the pipeline.
             submitted = g + 1;
             if (!block.IsOpen()) block.Begin();
+            // A data file of any size passes here: a stop is heard within it too.
             for (std::size_t i = group.firstKey; i < group.firstKey + group.keys; ++i) {
-                checkForStop();
-                pipeline.MoveInto(block, keys[i].recordSize);
+                for (std::uint64_t left = keys[i].recordSize; left > 0;) {
+                    checkForStop();
+                    std::uint64_t piece = std::min(left, kStreamedPiece);
+                    pipeline.MoveInto(block, piece);
+                    left -= piece;
+                }
             }
         }
         if (last || mayEnd(block.StoredSizeIfEndedNow(), block.PlainSize())) {

@@ -86,8 +86,7 @@ std::size_t SourceFeed::Read(char* buffer, std::size_t size) {
         m_bytes -= take;
         if (m_used == piece.size()) {
             m_queued -= std::max(piece.size(), kSmallestCounted);
-            if (m_spare.size() < kMostQueued / kSmallestCounted)
-                m_spare.push_back(std::move(piece));
+            if (m_spare.size() < kSparePieces) m_spare.push_back(std::move(piece));
             m_pieces.pop_front();
             m_used = 0;
         }

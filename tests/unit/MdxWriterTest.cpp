@@ -354,5 +354,23 @@ TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
     }
 }
 
+// A data file of several megabytes streams through its block: a stop asked for while it passes
+// is heard before its end, not only at the next record.
+TEST(DictionaryFile, AStopIsHeardWithinARecordThatStreams) {
+    TempFolder folder;
+    std::vector<std::string> records{TextRecord(kLargestGroupInMemory + (8 << 20))};
+    std::vector<KeyEntry> keys{{"big", MdxSortKey("big"), records[0].size(), 0}};
+    MemoryRecords source(records);
+    struct Stopped {};
+    int asked = 0;
+    EXPECT_THROW(
+        WriteDictionaryFile(WideText(folder.pathOf(u"big.mdx")), MdxHeaderText({}), keys, 1, source,
+                            [&asked] {
+                                if (++asked == 3) throw Stopped{};
+                            }),
+        Stopped);
+    EXPECT_EQ(asked, 3);
+}
+
 }  // namespace
 }  // namespace folion::mdx
