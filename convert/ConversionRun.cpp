@@ -249,7 +249,7 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
         }
         platform::fileSystem().removeFile(temporary.view());
     }
-    platform::removeOnForcedExit(u"");
+    platform::keepOnForcedExit(temporary.view());
     return result;
 }
 

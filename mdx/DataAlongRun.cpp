@@ -21,12 +21,12 @@ constexpr unsigned kCompressingThreads = 1;
 
 DataAlongRun::DataAlongRun(PlannedData plan, WideText scratchPath)
     : m_scratchPath(std::move(scratchPath)),
+      m_scratch({m_scratchPath}),
       m_writer([this, plan = std::move(plan)]() mutable { Write(std::move(plan)); }) {}
 
 DataAlongRun::~DataAlongRun() {
     m_stopping = true;
     m_writer.join();
-    platform::removeFile(m_scratchPath.view());
 }
 
 // The files the data folder will hold after the run: those it holds now, and the planned ones,

@@ -17,6 +17,7 @@
 
 #include "mdx/DataFolder.h"
 #include "mdx/DictionaryFile.h"
+#include "mdx/Files.h"
 #include "text/WideText.h"
 
 namespace folion::mdx {
@@ -56,6 +57,7 @@ private:
     void Write(PlannedData plan);
 
     WideText m_scratchPath;
+    OwnFiles m_scratch;
     std::atomic<bool> m_dropped = false;
     std::atomic<bool> m_stopping = false;
 

@@ -67,15 +67,6 @@ std::vector<KeyEntry> EntryKeys(SourceText& text, const SourceEntries& entries,
     return keys;
 }
 
-// Removes the temporary files of a build that did not complete.
-struct TemporaryFiles {
-    std::vector<WideText> paths;
-    ~TemporaryFiles() {
-        for (const WideText& path : paths)
-            platform::removeFile(path.view());
-    }
-};
-
 void PutInPlace(const WideText& temporary, const WideText& path) {
     if (platform::OsError error = platform::renameFile(temporary.view(), path.view()))
         FailWith(BuildProblemKind::WriteFailed, path, error);
@@ -128,7 +119,8 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlong
     WideText base = BasePath(request);
     WideText mdxTemporary = base + u".mdx.part";
     WideText mddTemporary = base + u".mdd.part";
-    TemporaryFiles temporaries{{mdxTemporary, mddTemporary}};
+    // Whatever is left of them once the build is over: nothing after a build that completed.
+    OwnFiles temporaries({mdxTemporary, mddTemporary});
     HeaderFields header{request.title, request.description, TodayForHeader()};
 
     std::vector<std::string> linkTargets;
@@ -197,7 +189,7 @@ template <typename ReadStage>
 DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener,
                        const WideText& recordsPath, DataAlongRun* dataAlong, ReadStage readText) {
     DictionaryResult result;
-    TemporaryFiles records{{recordsPath}};
+    OwnFiles records({recordsPath});
     // Problems of the source text name its lines; the path is added here.
     Report report = [&](BuildProblem problem) {
         if (LosesData(problem.kind)) result.lostData = true;
@@ -231,14 +223,15 @@ DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener
 }
 
 DictionaryAlongRun::DictionaryAlongRun(WideText recordsPath)
-    : m_recordsPath(std::move(recordsPath)), m_reader([this] { ReadFirstPass(); }) {}
+    : m_recordsPath(std::move(recordsPath)),
+      m_records({m_recordsPath}),
+      m_reader([this] { ReadFirstPass(); }) {}
 
 DictionaryAlongRun::~DictionaryAlongRun() {
     m_data.reset();
     m_feed.Abandon();
     if (m_reader.joinable()) m_reader.join();
     m_text.reset();
-    platform::removeFile(m_recordsPath.view());
 }
 
 void DictionaryAlongRun::ReadFirstPass() {

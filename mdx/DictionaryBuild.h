@@ -84,6 +84,7 @@ private:
 
     SourceFeed m_feed;
     WideText m_recordsPath;
+    OwnFiles m_records;
     // Made by the reading thread, used after it has ended.
     std::unique_ptr<SourceText> m_text;
     SourceEntries m_entries;

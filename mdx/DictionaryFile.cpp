@@ -193,12 +193,6 @@ void AppendFile(OutputFile& out, const WideText& path) {
         out.Write(std::string_view(buffer.data(), got));
 }
 
-// Removes the scratch file however the writing ends.
-struct ScratchFile {
-    WideText path;
-    ~ScratchFile() { platform::removeFile(path.view()); }
-};
-
 }  // namespace
 
 std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes,
@@ -275,10 +269,11 @@ void WriteDictionaryFile(const WideText& path, const WideText& headerText,
                          std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
                          const std::function<void()>& checkForStop, unsigned threads) {
     SortKeys(keys);
-    ScratchFile scratch{path + u".records"};
+    WideText scratchPath = path + u".records";
+    OwnFiles scratch({scratchPath});
     std::vector<RecordBlockSize> recordBlocks =
-        WriteRecordBlocks(scratch.path, keys, records, checkForStop, threads);
-    AssembleDictionaryFile(path, headerText, keys, unitSize, recordBlocks, scratch.path);
+        WriteRecordBlocks(scratchPath, keys, records, checkForStop, threads);
+    AssembleDictionaryFile(path, headerText, keys, unitSize, recordBlocks, scratchPath);
 }
 
 }  // namespace folion::mdx

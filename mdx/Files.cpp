@@ -100,4 +100,16 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return total;
 }
 
+OwnFiles::OwnFiles(std::vector<WideText> paths) : m_paths(std::move(paths)) {
+    for (const WideText& path : m_paths)
+        platform::removeOnForcedExit(path.view());
+}
+
+OwnFiles::~OwnFiles() {
+    for (const WideText& path : m_paths) {
+        platform::removeFile(path.view());
+        platform::keepOnForcedExit(path.view());
+    }
+}
+
 }  // namespace folion::mdx

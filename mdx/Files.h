@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mdx/BuildProblem.h"
 #include "platform/platform.h"
@@ -65,6 +66,20 @@ private:
     WideText m_path;
     platform::FileHandle m_file = platform::kNoFile;
     std::uint64_t m_size = 0;
+};
+
+// Files of the build's own: its scratch files, and the dictionary files under their temporary
+// names. Each is removed when this ends, whatever became of it, and by a process that a second
+// stop request ends at once.
+class OwnFiles {
+public:
+    explicit OwnFiles(std::vector<WideText> paths);
+    OwnFiles(const OwnFiles&) = delete;
+    OwnFiles& operator=(const OwnFiles&) = delete;
+    ~OwnFiles();
+
+private:
+    std::vector<WideText> m_paths;
 };
 
 }  // namespace folion::mdx

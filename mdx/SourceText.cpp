@@ -159,7 +159,8 @@ SourceText::SourceText(const WideText& path, WideText recordsPath)
       m_bytes(m_ownBytes.get()),
       m_recordsPath(std::move(recordsPath)),
       m_keysPath(m_recordsPath + u".keys"),
-      m_blocksPath(m_recordsPath + u".blocks") {
+      m_blocksPath(m_recordsPath + u".blocks"),
+      m_scratchFiles({m_keysPath, m_blocksPath}) {
     ReadMark();
 }
 
@@ -167,15 +168,12 @@ SourceText::SourceText(TextBytes& bytes, WideText recordsPath)
     : m_bytes(&bytes),
       m_recordsPath(std::move(recordsPath)),
       m_keysPath(m_recordsPath + u".keys"),
-      m_blocksPath(m_recordsPath + u".blocks") {
+      m_blocksPath(m_recordsPath + u".blocks"),
+      m_scratchFiles({m_keysPath, m_blocksPath}) {
     ReadMark();
 }
 
-SourceText::~SourceText() {
-    m_blocks.reset();
-    platform::removeFile(m_blocksPath.view());
-    platform::removeFile(m_keysPath.view());
-}
+SourceText::~SourceText() { m_blocks.reset(); }
 
 void SourceText::ReadMark() {
     char first[3] = {};

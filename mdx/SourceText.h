@@ -83,8 +83,9 @@ private:
     std::string m_afterMark;  // the bytes read with the mark that follow it
     WideText m_recordsPath;
     std::unique_ptr<InputFile> m_records;
-    WideText m_keysPath;    // removed with the text
-    WideText m_blocksPath;  // removed with the text
+    WideText m_keysPath;
+    WideText m_blocksPath;
+    OwnFiles m_scratchFiles;  // the keys and the blocks, removed with the text
     std::unique_ptr<InputFile> m_blocks;
     RecordText m_record;
     // Not a string: a record read back would first be zeroed for nothing.

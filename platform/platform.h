@@ -145,11 +145,13 @@ std::u16string nameAsText(std::u16string_view name, const CodePage& fallback);
 // From now on Ctrl-C and the other requests to end the process (SIGTERM, SIGHUP and a broken
 // pipe on POSIX; Ctrl-Break and closing the console on Windows) only set the flag that
 // stopRequested() reads, so that a run can stop cleanly at its next look. A second request ends
-// the process at once with status 130, after removing the file named by removeOnForcedExit.
+// the process at once with status 130, after removing the files named by removeOnForcedExit.
 void catchStopRequests();
 bool stopRequested();
-// The one file that must not outlive a process ended by a second request; empty for none.
+// A file that must not outlive a process ended by a second request (a temporary or scratch
+// file), until keepOnForcedExit names it again: once it is gone, renamed or to be kept.
 void removeOnForcedExit(std::u16string_view path);
+void keepOnForcedExit(std::u16string_view path);
 
 // ---- The console -------------------------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "platform/unicode.h"
@@ -593,10 +594,13 @@ std::u16string displayPath(std::u16string_view path) {
 namespace {
 
 volatile sig_atomic_t g_stopRequests = 0;
-// The bytes of the path to remove on a forced exit. The handler reads them, so they are never
-// changed in place: a new path gets a new buffer, and the old one is kept for the process's life
-// in case a handler is reading it (a run sets one path per run).
-std::atomic<const char*> g_removeOnExit{nullptr};
+// The bytes of the paths to remove on a forced exit, one slot each: a run and its dictionary
+// build hold a handful at a time. The handler reads them, so they are never changed in place:
+// a new path gets a new buffer, and the old one is kept for the process's life in case a
+// handler is reading it.
+constexpr std::size_t kRemovedOnExit = 32;
+std::atomic<const char*> g_removeOnExit[kRemovedOnExit];
+std::mutex g_removeOnExitNaming;
 
 extern "C" void onStopRequest(int signal) {
     // A broken pipe repeats with every write that follows: it asks once, and never forces.
@@ -605,7 +609,9 @@ extern "C" void onStopRequest(int signal) {
         return;
     }
     if (g_stopRequests > 0) {
-        if (const char* path = g_removeOnExit.load()) unlink(path);
+        for (const std::atomic<const char*>& slot : g_removeOnExit) {
+            if (const char* path = slot.load()) unlink(path);
+        }
         _exit(130);
     }
     g_stopRequests = 1;
@@ -625,13 +631,27 @@ void catchStopRequests() {
 bool stopRequested() { return g_stopRequests != 0; }
 
 void removeOnForcedExit(std::u16string_view path) {
-    if (path.empty()) {
-        g_removeOnExit.store(nullptr);
-        return;
-    }
+    std::lock_guard lock(g_removeOnExitNaming);
     static std::deque<std::string> paths;  // grows without moving what it holds
     paths.push_back(toFileSystemPath(path));
-    g_removeOnExit.store(paths.back().c_str());
+    for (std::atomic<const char*>& slot : g_removeOnExit) {
+        if (slot.load() == nullptr) {
+            slot.store(paths.back().c_str());
+            return;
+        }
+    }
+}
+
+void keepOnForcedExit(std::u16string_view path) {
+    std::lock_guard lock(g_removeOnExitNaming);
+    std::string bytes = toFileSystemPath(path);
+    for (std::atomic<const char*>& slot : g_removeOnExit) {
+        const char* held = slot.load();
+        if (held != nullptr && bytes == held) {
+            slot.store(nullptr);
+            return;
+        }
+    }
 }
 
 namespace {

@@ -646,12 +646,13 @@ namespace {
 
 std::atomic<int> g_stopRequests{0};
 SRWLOCK g_removeLock = SRWLOCK_INIT;
-std::wstring g_removeOnExit;
+std::vector<std::wstring> g_removeOnExit;
 
 void removeAndExit() {
     AcquireSRWLockExclusive(&g_removeLock);
-    // The file is open with delete sharing: it goes when the process's handle closes.
-    if (!g_removeOnExit.empty()) DeleteFileW(g_removeOnExit.c_str());
+    // The files are open with delete sharing: each goes when the process's handle closes.
+    for (const std::wstring& path : g_removeOnExit)
+        DeleteFileW(path.c_str());
     ReleaseSRWLockExclusive(&g_removeLock);
     ExitProcess(130);
 }
@@ -678,8 +679,17 @@ void catchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 bool stopRequested() { return g_stopRequests.load() != 0; }
 
 void removeOnForcedExit(std::u16string_view path) {
+    std::wstring os = osPath(path);
     AcquireSRWLockExclusive(&g_removeLock);
-    g_removeOnExit = path.empty() ? std::wstring() : osPath(path);
+    g_removeOnExit.push_back(std::move(os));
+    ReleaseSRWLockExclusive(&g_removeLock);
+}
+
+void keepOnForcedExit(std::u16string_view path) {
+    std::wstring os = osPath(path);
+    AcquireSRWLockExclusive(&g_removeLock);
+    auto held = std::find(g_removeOnExit.begin(), g_removeOnExit.end(), os);
+    if (held != g_removeOnExit.end()) g_removeOnExit.erase(held);
     ReleaseSRWLockExclusive(&g_removeLock);
 }
 

@@ -28,7 +28,7 @@ std::string PageOfMissingLinks() {
 
 class RunningCommand {
 public:
-    RunningCommand(const std::string& source) {
+    explicit RunningCommand(const std::string& source, const char* option = "-v") {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         m_pid = fork();
@@ -38,7 +38,7 @@ public:
             dup2(null, 1);
             close(fds[0]);
             close(fds[1]);
-            execl(FOLION_COMMAND, FOLION_COMMAND, "-v", source.c_str(),
+            execl(FOLION_COMMAND, FOLION_COMMAND, "-v", option, source.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -125,6 +125,29 @@ TEST(Signal, EndingTheProcessLeavesNoTemporaryFileAndKeepsTheLastGoodOutput) {
         EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
         EXPECT_EQ(workspace.OutputBytes(), good);
     }
+}
+
+// With --mdx the dictionary is read and packed while the run goes on, into scratch files of its
+// own beside the run's temporary file: a second Ctrl-C must take them all with it.
+TEST(Signal, ASecondInterruptDuringADictionaryRunLeavesNoScratchFile) {
+    Workspace workspace;
+    workspace.Write({{"site/links.html", "<title>Old</title>"}, {"site/a.png", "picture"}});
+    ASSERT_EQ(workspace.Convert("site").status, 0);
+    const std::string good = workspace.OutputBytes();
+    workspace.Write({{"site/links.html", PageOfMissingLinks()}});
+
+    RunningCommand command(workspace.Typed("site"), "--mdx");
+    ASSERT_TRUE(command.WaitForOutput());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GT(workspace.Names("mdxData/txt").size(), 2u) << "the build's scratch files beside";
+    command.Signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    command.Signal(SIGINT);
+
+    EXPECT_EQ(command.Wait(), 130);
+    EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
+    EXPECT_EQ(workspace.Names("mdxData"), (std::vector<std::string>{"data", "txt"}));
+    EXPECT_EQ(workspace.OutputBytes(), good);
 }
 
 }  // namespace
