@@ -88,35 +88,14 @@ WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource
     return {};
 }
 
-void DictionaryAlongside::OnOutputOpened(const WideText& path) {
-    // The scratch file of the records lies beside the run's own temporary file, under a name
-    // as much its own.
-    m_build.emplace(path + u".entries");
-}
-
-void DictionaryAlongside::OnOutputWritten(std::string_view bytes) { m_build->Add(bytes); }
-
-void DictionaryAlongside::OnDataPlanned(const WideText& dataFolder, const WideText& passingName,
-                                        std::vector<PlannedCopy> copies) {
-    mdx::PlannedData plan{dataFolder, passingName, {}};
-    plan.files.reserve(copies.size());
-    for (PlannedCopy& copy : copies)
-        plan.files.push_back({std::move(copy.source), std::move(copy.dataName)});
-    m_build->PlanData(std::move(plan));
-}
-
-void DictionaryAlongside::OnDataNotCopied() { m_build->DropData(); }
-
-int DictionaryAlongside::Finish(Console& console, const RunDictionary& dictionary,
-                                const DictionaryOptions& options, ReportOptions report) {
+int FinishDictionary(Console& console, DictionaryAlongside& alongside,
+                     const RunDictionary& dictionary, const DictionaryOptions& options,
+                     ReportOptions report) {
     mdx::DictionaryRequest request{
         dictionary.sourceText, dictionary.dataFolder, dictionary.outputFolder,
         dictionary.name,       dictionary.title,      options.description.value_or(WideText())};
     BuildReporter reporter(console, report);
-    mdx::DictionaryResult built =
-        m_build ? m_build->Finish(request, reporter) : mdx::BuildDictionary(request, reporter);
-    m_build.reset();
-    return Report(console, built, report);
+    return Report(console, alongside.Build(request, reporter), report);
 }
 
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report) {

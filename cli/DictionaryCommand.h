@@ -3,14 +3,13 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "cli/Console.h"
 #include "cli/ConsoleReporter.h"
 #include "convert/ConversionRun.h"
 #include "convert/RunDictionary.h"
-#include "mdx/DictionaryBuild.h"
+#include "frontend/DictionaryAlongside.h"
 
 namespace folion {
 
@@ -29,24 +28,12 @@ bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& 
 // A usage error in how the dictionary options go together; empty when there is none.
 WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource);
 
-// The dictionary of a run with --mdx, read while the run writes its source text: the run hands
-// the text over through this tap, and Finish builds the files once the run is done.
-class DictionaryAlongside : public OutputTap {
-public:
-    void OnOutputOpened(const WideText& path) override;
-    void OnOutputWritten(std::string_view bytes) override;
-    void OnDataPlanned(const WideText& dataFolder, const WideText& passingName,
-                       std::vector<PlannedCopy> copies) override;
-    void OnDataNotCopied() override;
-
-    // Builds the dictionary of a completed run; gives the exit status the build adds: 0, or
-    // the worse status of a build that lost input, failed or was stopped.
-    int Finish(Console& console, const RunDictionary& made, const DictionaryOptions& options,
-               ReportOptions report);
-
-private:
-    std::optional<mdx::DictionaryAlongRun> m_build;
-};
+// Builds the dictionary of a run with --mdx once the run has completed, from what `alongside`
+// read of it; gives the exit status the build adds: 0, or the worse status of a build that lost
+// input, failed or was stopped.
+int FinishDictionary(Console& console, DictionaryAlongside& alongside,
+                     const RunDictionary& dictionary, const DictionaryOptions& options,
+                     ReportOptions report);
 // `folion --pack`: gives the exit status.
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report);
 

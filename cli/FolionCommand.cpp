@@ -158,7 +158,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
             DictionaryOfRun(*run, result, line.dictionary.name, line.dictionary.title);
         // The run's lists and caches grow with the tree: the build does without them.
         run.reset();
-        int built = dictionary.Finish(console, made, line.dictionary, line.report);
+        int built = FinishDictionary(console, dictionary, made, line.dictionary, line.report);
         if (built != 0 && built != kInputLost) return built;
         if (built == kInputLost) status = kInputLost;
     }

@@ -1,11 +1,13 @@
 #include "gui/RunWorker.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <system_error>
 
 #include "convert/Messages.h"
 #include "convert/RunDictionary.h"
+#include "frontend/DictionaryAlongside.h"
 
 namespace {
 
@@ -56,12 +58,19 @@ void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
     folion::RunResult result;
     std::optional<folion::mdx::DictionaryResult> dictionary;
     try {
-        folion::CConversionRun run(*this, choices.conversion);
-        result = run.Run(typedPath);
+        // The dictionary is read while the run writes it, as `folion --mdx` reads it; the tap
+        // outlives the run that holds it.
+        folion::DictionaryAlongside alongside;
+        folion::ConversionListener& listener = *this;
+        auto run = std::make_unique<folion::CConversionRun>(listener, choices.conversion);
+        if (choices.buildDictionary) run->SetOutputTap(&alongside);
+        result = run->Run(typedPath);
         if (choices.buildDictionary && result.outcome == folion::RunOutcome::Done) {
             emit BuildingDictionary();
-            folion::RunDictionary made = folion::DictionaryOfRun(run, result);
-            dictionary = folion::mdx::BuildDictionary(
+            folion::RunDictionary made = folion::DictionaryOfRun(*run, result);
+            // The run's lists and caches grow with the tree: the build does without them.
+            run.reset();
+            dictionary = alongside.Build(
                 {made.sourceText, made.dataFolder, made.outputFolder, made.name, made.title, {}},
                 *this);
         }

@@ -433,17 +433,32 @@ private slots:
         QVERIFY(parts.ok->isEnabled());
     }
 
+    // A run stopped halfway keeps the earlier source text, and, when the dictionary is read
+    // along the run, the earlier dictionary too, with none of the build's scratch files left.
+    void stopKeepsTheEarlierOutput_data() {
+        QTest::addColumn<bool>("withDictionary");
+        QTest::newRow("source text only") << false;
+        QTest::newRow("with the dictionary") << true;
+    }
+
     void stopKeepsTheEarlierOutput() {
-        QString site = Path("stop/site");
+        QFETCH(bool, withDictionary);
+        const QString folder = withDictionary ? QStringLiteral("stop-mdx") : QStringLiteral("stop");
+        QString site = Path(folder + "/site");
         WriteSmallSite(site);
         CFolionWindow& window = OpenWindow();
         WindowParts parts(window);
         parts.pathBox->setText(site);
+        parts.dictionaryBox->setChecked(withDictionary);
         QTest::mouseClick(parts.ok, Qt::LeftButton);
         QVERIFY(WaitForRunEnd(window));
-        const QByteArray earlier = ReadFile(Path("stop/mdxData/txt/coverted.txt"));
+        const QByteArray earlier = ReadFile(Path(folder + "/mdxData/txt/coverted.txt"));
         QVERIFY(!earlier.isEmpty());
+        const QByteArray earlierMdx = ReadFile(Path(folder + "/mdxData/site.mdx"));
+        const QByteArray earlierMdd = ReadFile(Path(folder + "/mdxData/site.mdd"));
+        QCOMPARE(earlierMdx.isEmpty(), !withDictionary);
         WriteFile(site + "/b.html", "<title>B</title>\r\n");
+        WriteFile(site + "/img/q.png", "q");
 
         RunGate gate(window);
         QTest::mouseClick(parts.ok, Qt::LeftButton);
@@ -455,9 +470,12 @@ private slots:
         QVERIFY(WaitForRunEnd(window));
 
         QCOMPARE(parts.outcome->text(), kEarlierOutputKept);
-        QCOMPARE(ReadFile(Path("stop/mdxData/txt/coverted.txt")), earlier);
-        QCOMPARE(QDir(Path("stop/mdxData/txt")).entryList(QDir::Files),
+        QCOMPARE(ReadFile(Path(folder + "/mdxData/txt/coverted.txt")), earlier);
+        QCOMPARE(QDir(Path(folder + "/mdxData/txt")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("coverted.txt")});
+        QCOMPARE(ReadFile(Path(folder + "/mdxData/site.mdx")), earlierMdx);
+        QCOMPARE(ReadFile(Path(folder + "/mdxData/site.mdd")), earlierMdd);
+        QCOMPARE(UnfinishedFiles(Path(folder + "/mdxData")), QStringList());
         QVERIFY(parts.openOutput->isVisible());
         QVERIFY(parts.ok->isEnabled());
         QVERIFY(window.isVisible());

@@ -1,0 +1,38 @@
+// The dictionary of a conversion run, read while the run writes its source text and copies its
+// data files, for the front ends that build it (`folion --mdx`, the window's box). The run hands
+// its text and its plan of data files over through this tap; Build makes the files once the run
+// is done.
+//
+// It joins the conversion and the dictionary writer, which know nothing of each other, so it
+// lives above both.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "convert/ConversionRun.h"
+#include "mdx/DictionaryBuild.h"
+
+namespace folion {
+
+class DictionaryAlongside : public OutputTap {
+public:
+    void OnOutputOpened(const WideText& path) override;
+    void OnOutputWritten(std::string_view bytes) override;
+    void OnDataPlanned(const WideText& dataFolder, const WideText& passingName,
+                       std::vector<PlannedCopy> copies) override;
+    void OnDataNotCopied() override;
+
+    // The dictionary of a completed run: from what was read along it, or, when the run handed
+    // nothing over, from its files as `folion --pack` reads them.
+    mdx::DictionaryResult Build(const mdx::DictionaryRequest& request,
+                                mdx::BuildListener& listener);
+
+private:
+    // Dropped (its thread ended, its scratch files removed) with the tap when the run did not
+    // complete.
+    std::optional<mdx::DictionaryAlongRun> m_build;
+};
+
+}  // namespace folion
