@@ -6,6 +6,7 @@
 #include <new>
 #include <random>
 
+#include "convert/DataNames.h"
 #include "convert/References.h"
 #include "platform/FileSystem.h"
 #include "text/Exceptions.h"
@@ -386,13 +387,21 @@ void CConversionRun::ConvertFile(const WideText& path) {
 
 // The data folder is flat: a file lands under its data name. A file that shares an earlier
 // file's copy is not copied again.
+//
+// A run over the same tree again finds most copies in place: a copy that holds the file's bytes
+// already stays. Reading both costs less than writing it again, and renaming a file over
+// another makes ext4 start writing the new one out at once.
 void CConversionRun::CopyToData(const WideText& path) {
     const SourceTree::File* file = m_tree.Find(path);
     if (file == nullptr || file->dataName.isEmpty() || file->sharesCopy) return;
+    WideText target = m_dataDir + file->dataName;
+    if (SameBytes(target, path)) {
+        ++m_progress.filesCopied;
+        return;
+    }
     WideText copy = m_dataDir + m_copyName;
     platform::OsError error = platform::fileSystem().copyFile(path.view(), copy.view());
-    if (error == 0)
-        error = platform::fileSystem().renameFile(copy.view(), (m_dataDir + file->dataName).view());
+    if (error == 0) error = platform::fileSystem().renameFile(copy.view(), target.view());
     if (error != 0) {
         platform::fileSystem().removeFile(copy.view());
         if (m_outputTap != nullptr) m_outputTap->OnDataNotCopied();

@@ -1,5 +1,7 @@
 // A whole run on a small site: the exact bytes of the dictionary source text, the flat data
 // folder, the summary, and what a second run or a UTF-8 run over the same tree gives.
+#include <chrono>
+
 #include "tests/e2e/Fixture.h"
 
 namespace folion::e2e {
@@ -62,12 +64,17 @@ TEST(Run, WritesTheDictionaryAndTheDataFolderBesideTheSource) {
     EXPECT_FALSE(workspace.Exists("site/mdxData"));
 }
 
+// A copy that holds its file's bytes already is left as it is; one that does not, even of the
+// same size, is replaced.
 TEST(Run, ASecondRunGivesTheSameOutputAndReplacesStaleDataFiles) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site", WithPageEncoding()).status, 0);
     std::string first = workspace.OutputBytes();
-    workspace.WriteFile("mdxData/data/style.css", "stale");
+    workspace.WriteFile("mdxData/data/style.css", "p { color: tan }\n");
+    const fs::file_time_type earlier = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(workspace.Native("mdxData/data/logo.png"), earlier);
+    fs::last_write_time(workspace.Native("mdxData/data/style.css"), earlier);
 
     CommandResult second = workspace.Convert("site", WithPageEncoding());
 
@@ -76,7 +83,11 @@ TEST(Run, ASecondRunGivesTheSameOutputAndReplacesStaleDataFiles) {
     EXPECT_EQ(second.out, Summary(workspace, 2, 2, 2));
     EXPECT_EQ(workspace.OutputBytes(), first);
     EXPECT_EQ(workspace.ReadFile("mdxData/data/style.css"), "p { color: red }\n");
+    EXPECT_NE(fs::last_write_time(workspace.Native("mdxData/data/style.css")), earlier);
+    EXPECT_EQ(fs::last_write_time(workspace.Native("mdxData/data/logo.png")), earlier);
+    EXPECT_EQ(workspace.ReadFile("mdxData/data/logo.png"), kSite[1].second);
     EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
+    EXPECT_EQ(workspace.Names("mdxData/data"), (std::vector<std::string>{"logo.png", "style.css"}));
 }
 
 TEST(Run, Utf8OutputHasTheSameLinesWithoutAMark) {
