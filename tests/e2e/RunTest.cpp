@@ -83,8 +83,13 @@ TEST(Run, ASecondRunGivesTheSameOutputAndReplacesStaleDataFiles) {
     EXPECT_EQ(second.out, Summary(workspace, 2, 2, 2));
     EXPECT_EQ(workspace.OutputBytes(), first);
     EXPECT_EQ(workspace.ReadFile("mdxData/data/style.css"), "p { color: red }\n");
-    EXPECT_NE(fs::last_write_time(workspace.Native("mdxData/data/style.css")), earlier);
-    EXPECT_EQ(fs::last_write_time(workspace.Native("mdxData/data/logo.png")), earlier);
+    // File systems keep times to their own precision: wine's to the second.
+    auto isEarlier = [&](std::string_view relative) {
+        auto apart = fs::last_write_time(workspace.Native(relative)) - earlier;
+        return apart < std::chrono::seconds(2) && apart > -std::chrono::seconds(2);
+    };
+    EXPECT_FALSE(isEarlier("mdxData/data/style.css"));
+    EXPECT_TRUE(isEarlier("mdxData/data/logo.png"));
     EXPECT_EQ(workspace.ReadFile("mdxData/data/logo.png"), kSite[1].second);
     EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
     EXPECT_EQ(workspace.Names("mdxData/data"), (std::vector<std::string>{"logo.png", "style.css"}));
