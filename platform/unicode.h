@@ -2,6 +2,8 @@
 // of reading pages, so it does not go through a general converter.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -57,7 +59,14 @@ void decodeUtf8Sequences(std::string_view bytes, std::u16string& out, OnInvalidS
     out.reserve(out.size() + bytes.size());
     while (p < end) {
         if (*p < 0x80) {
-            out += static_cast<char16_t>(*p++);
+            // Pages are mostly ASCII: a run of it is widened in one go.
+            const auto* ascii = p;
+            while (ascii < end && *ascii < 0x80)
+                ++ascii;
+            std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(ascii - p));
+            std::copy(p, ascii, out.begin() + static_cast<std::ptrdiff_t>(at));
+            p = ascii;
             continue;
         }
         char32_t code = 0;
