@@ -139,6 +139,7 @@ private:
     void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target);
     WideText NameText(const WideText& name) const;
     const WideText* FindTitle(const WideText& path);
+    std::optional<const WideText*>& ListedTitle(std::size_t index);
     void WriteLine(const WideText& text);
     void WriteHeadword(const WideText& headword, const WideText& pagePath);
     void Report(Problem problem);
@@ -170,9 +171,9 @@ private:
     static constexpr std::size_t kNotAHeadword = static_cast<std::size_t>(-1);
     std::unordered_map<WideText, std::size_t, WideTextHash> m_headwords;
     // The first headwords of the pages that links name, in m_headwords; null for a page that
-    // cannot be read. A listed page is known by its index, which costs far less than its path
-    // in a large tree; any other by its path.
-    std::unordered_map<std::size_t, const WideText*> m_listedTitles;
+    // cannot be read, nothing for one not looked up yet. A listed page is known by its index in
+    // the tree, which costs far less than its path in a large tree; any other by its path.
+    std::vector<std::optional<const WideText*>> m_listedTitles;
     std::unordered_map<WideText, std::optional<WideText>, WideTextHash> m_otherTitles;
     ConversionProgress m_progress;
     ProblemCounts m_problems{};

@@ -152,8 +152,7 @@ WideText CConversionRun::LookupTitle(const WideText& path) {
 const WideText* CConversionRun::FindTitle(const WideText& path) {
     std::optional<std::size_t> listed = m_tree.IndexOf(path);
     if (listed) {
-        auto cached = m_listedTitles.find(*listed);
-        if (cached != m_listedTitles.end()) return cached->second;
+        if (std::optional<const WideText*> cached = ListedTitle(*listed)) return *cached;
     } else {
         auto cached = m_otherTitles.find(path);
         if (cached != m_otherTitles.end()) return cached->second ? &*cached->second : nullptr;
@@ -174,8 +173,15 @@ const WideText* CConversionRun::FindTitle(const WideText& path) {
     }
     const WideText* held =
         title ? &m_headwords.try_emplace(std::move(*title), kNotAHeadword).first->first : nullptr;
-    m_listedTitles[*listed] = held;
+    ListedTitle(*listed) = held;
     return held;
+}
+
+// The tree grows while it is walked, and a page may be converted without a walk (the current
+// file is then 0).
+std::optional<const WideText*>& CConversionRun::ListedTitle(std::size_t index) {
+    if (index >= m_listedTitles.size()) m_listedTitles.resize(std::max(m_tree.Size(), index + 1));
+    return m_listedTitles[index];
 }
 
 }  // namespace folion

@@ -156,7 +156,8 @@ void CConversionRun::WriteHeadword(const WideText& headword, const WideText& pag
     // The page's first headword is the title its links lead to: a link from the page to itself
     // need not read it again (a page saved on one line would be held twice).
     auto earlier = m_headwords.try_emplace(headword, kNotAHeadword).first;
-    m_listedTitles.try_emplace(m_currentFile, &earlier->first);
+    std::optional<const WideText*>& title = ListedTitle(m_currentFile);
+    if (!title) title = &earlier->first;
     if (earlier->second == kNotAHeadword || earlier->second == m_currentFile) {
         earlier->second = m_currentFile;
         return;
