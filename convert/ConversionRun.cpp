@@ -348,14 +348,17 @@ void CConversionRun::GiveDataNames() {
     m_copyName = m_dataNames.Unheld(kCopyName);
 }
 
+// A file that is not a page lands under its data name, unless it shares an earlier file's copy.
+bool CConversionRun::IsCopiedToData(const SourceTree::File& file) {
+    return file.kind != platform::FileKind::Special && !file.dataName.isEmpty() && !file.sharesCopy;
+}
+
 // The files that CopyToData will copy, in the order it will.
 std::vector<PlannedCopy> CConversionRun::PlannedCopies() const {
     std::vector<PlannedCopy> copies;
     for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        const SourceTree::File& file = m_tree[i];
-        if (file.kind != platform::FileKind::Special && !file.dataName.isEmpty() &&
-            !file.sharesCopy)
-            copies.push_back({m_tree.PathOf(file), file.dataName});
+        if (IsCopiedToData(m_tree[i]))
+            copies.push_back({m_tree.PathOf(m_tree[i]), m_tree[i].dataName});
     }
     return copies;
 }
@@ -385,15 +388,14 @@ void CConversionRun::ConvertFile(const WideText& path) {
     }
 }
 
-// The data folder is flat: a file lands under its data name. A file that shares an earlier
-// file's copy is not copied again.
+// The data folder is flat: a file lands under its data name.
 //
 // A run over the same tree again finds most copies in place: a copy that holds the file's bytes
 // already stays. Reading both costs less than writing it again, and renaming a file over
 // another makes ext4 start writing the new one out at once.
 void CConversionRun::CopyToData(const WideText& path) {
     const SourceTree::File* file = m_tree.Find(path);
-    if (file == nullptr || file->dataName.isEmpty() || file->sharesCopy) return;
+    if (file == nullptr || !IsCopiedToData(*file)) return;
     WideText target = m_dataDir + file->dataName;
     if (SameBytes(target, path)) {
         ++m_progress.filesCopied;

@@ -69,14 +69,14 @@ WideText PrepareTypedPath(const WideText& typed);
 
 class PageReader;
 
-// Sees the dictionary source text as a run writes it, for a front end that builds the
-// dictionary alongside the run. Called on the run's thread.
 // A file of the tree that goes into the data folder.
 struct PlannedCopy {
     WideText source;
     WideText dataName;
 };
 
+// Sees the dictionary source text as a run writes it, for a front end that builds the
+// dictionary alongside the run. Called on the run's thread.
 class OutputTap {
 public:
     virtual ~OutputTap() = default;
@@ -117,6 +117,7 @@ private:
     void WalkSubfolder(const WideText& folder, bool isLink);
     bool LiesInSource(const WideText& folder) const;
     void GiveDataNames();
+    static bool IsCopiedToData(const SourceTree::File& file);
     std::vector<PlannedCopy> PlannedCopies() const;
     void ConvertListedFiles();
     void CopyToData(const WideText& path);

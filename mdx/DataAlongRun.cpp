@@ -87,16 +87,11 @@ void DataAlongRun::Write(PlannedData plan) {
 }
 
 bool DataAlongRun::Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlockSize>& blocks,
-                        const std::function<bool()>& stopRequested) {
+                        const std::function<void()>& checkForStop) {
     {
         std::unique_lock lock(m_mutex);
-        while (
-            !m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; })) {
-            if (stopRequested()) {
-                m_stopping = true;
-                return false;
-            }
-        }
+        while (!m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; }))
+            checkForStop();
     }
     if (!m_written || m_dropped || keys.size() != m_keys.size()) return false;
     for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -46,10 +46,10 @@ public:
     void Drop() { m_dropped = true; }
 
     // Waits for the blocks. True, with `blocks` set, when they are those of `keys`: the data
-    // folder as listed after the run, sorted. `stopRequested` is asked while waiting; a stop
-    // gives false.
+    // folder as listed after the run, sorted. `checkForStop` is called while waiting and throws
+    // to stop.
     bool Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlockSize>& blocks,
-              const std::function<bool()>& stopRequested);
+              const std::function<void()>& checkForStop);
     const WideText& ScratchPath() const { return m_scratchPath; }
 
 private:

@@ -87,15 +87,7 @@ bool WriteDataFile(const WideText& path, const WideText& headerText,
                    DataAlongRun* dataAlong, const std::function<void()>& checkForStop) {
     SortKeys(keys);
     std::vector<RecordBlockSize> blocks;
-    auto stopRequested = [&checkForStop] {
-        try {
-            checkForStop();
-            return false;
-        } catch (const BuildStopped&) {
-            return true;
-        }
-    };
-    if (dataAlong != nullptr && dataAlong->Take(keys, blocks, stopRequested)) {
+    if (dataAlong != nullptr && dataAlong->Take(keys, blocks, checkForStop)) {
         AssembleDictionaryFile(path, headerText, keys, 2, blocks, dataAlong->ScratchPath());
         return true;
     }
