@@ -41,16 +41,21 @@ what its readers look things up by:
   term is its own text before its first link, without the trailing ","; when that is empty,
   its first link's text. Its places are its links and those of the nested entries of the <dd>
   that follows it. No qualifier is cut ("Apply Layer Mask (command)" is the term).
+- gimp, index entries: the same index counted as the site counts it: every <dt>, nested or
+  not, with links of its own is an entry, its term its own text, its places its own links.
 
-Terms are compared casefolded with runs of white space (no-break spaces included) made one
-space; anchors after their %-escapes are decoded. A page is known by its headword, so pages that
+Terms and keys are compared as the readers compare what is typed with their keys: case folded,
+without white space (no-break spaces included) and ASCII punctuation, so that a reader who types
+".gif" finds the key "GIF" and one who types "os.path" finds "os.path" (GoldenDict folds both
+away, MDict strips ASCII punctuation); a term of nothing but punctuation keeps it. Anchors are
+compared after their %-escapes are decoded. A page is known by its headword, so pages that
 share a title (python's two "Introduction" pages) count as one. Links that leave the tree (a scheme, a host) and links back into the index pages
 themselves (letter bars, "see" references) are not places.
 
 Reading the dictionary
 ----------------------
-Every key of the .mdx is looked up as a reader would, case-blind: all keys that are equal once
-casefolded lead to the union of their places.
+Every key of the .mdx is looked up as a reader would, folded as above: all keys that are equal
+once folded lead to the union of their places.
 - A page entry's headword leads to the top of its own entry.
 - A record "@@@LINK=X" leads to the top of X's entry, if X is a headword; otherwise nowhere
   (readers do not follow "@@@LINK=X#anchor"): such links are counted as dangling.
@@ -84,7 +89,8 @@ The figures
 - pairs: of the distinct (term, headword) pairs, the share where looking the term up leads to
   that headword (at its top or at any anchor in it).
 - at place: of the distinct (term, headword, anchor) places, the share where looking the term
-  up leads to that exact anchor (or to the top when the index links to the top).
+  up leads to that exact anchor, or to the top of the entry when the index links to the top or
+  to an anchor of the entry's first heading (which the top shows).
 - keys/page: (records of the .mdx - page entries - the plain-space aliases of headwords that
   hold a no-break space) / page entries.
 - growth: the .mdx's size against --baseline's, in percent.
@@ -111,9 +117,53 @@ NBSP = "\u00a0"
 LINK_PREFIX = "@@@LINK="
 
 
+ASCII_PUNCTUATION = set("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")
+
+
 def norm(text):
-    """The form in which a reader's typed term and a key are compared."""
-    return " ".join(text.split()).casefold()
+    """The form in which a reader's typed term and a key are compared: as the readers compare
+    them, case folded, without white space and ASCII punctuation (GoldenDict folds both away,
+    MDict strips ASCII punctuation from keys); a text of nothing but punctuation keeps it."""
+    spaced = "".join(text.split()).casefold()
+    folded = "".join(c for c in spaced if c not in ASCII_PUNCTUATION)
+    return folded or spaced
+
+
+class FirstHeadingAnchors(html.parser.HTMLParser):
+    """The anchors at an entry's first heading: its own id, the ids and names inside it, and
+    those of the elements that open right before it with no text between (the section it
+    opens, an empty <a name>). A reader sent to the top of the entry sees that heading."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.pending = set()
+        self.anchors = None  # set once the first heading begins
+        self.in_heading = False
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        ids = {v for k, v in attrs.items() if k == "id" or (tag == "a" and k == "name") if v}
+        if self.anchors is None and re.fullmatch(r"h[1-6]", tag):
+            self.anchors = self.pending | ids
+            self.in_heading = True
+        elif self.in_heading:
+            self.anchors |= ids
+        elif self.anchors is None:
+            self.pending |= ids
+
+    def handle_endtag(self, tag):
+        if self.in_heading and re.fullmatch(r"h[1-6]", tag):
+            self.in_heading = False
+
+    def handle_data(self, data):
+        if self.anchors is None and data.strip():
+            self.pending = set()
+
+
+def first_heading_anchors(record):
+    parser = FirstHeadingAnchors()
+    parser.feed(record)
+    return parser.anchors or set()
 
 
 def collapse(text):
@@ -367,6 +417,10 @@ class Dictionary:
         self.aliases = 0
         self.dangling = 0
         self.places = collections.defaultdict(set)  # norm(key) -> {(headword, anchor)}
+        self.top_anchors = {}  # headword -> the anchors at its first heading
+        for key, record in items:
+            if key in headwords and key not in self.top_anchors:
+                self.top_anchors[key] = first_heading_anchors(record)
         for key, record in items:
             nkey = norm(key)
             found = self.places[nkey]  # a key that leads nowhere is still a key
@@ -569,10 +623,37 @@ def docbook_index(tree):
     return (pages, links) if pages else None
 
 
+def docbook_entries(tree):
+    """Every <dt> of the index, nested or not, that has links of its own: its own term (the
+    text before its first link) and those links. This is how the site's index counts its
+    entries (605 on gimp-help-en): a sub-entry is a term of its own, and an entry that only
+    holds sub-entries ("Filters") is none."""
+    pages, links = [], []
+    for page in tree.pages:
+        text = read_text(tree.path(page))
+        if not re.search(r"<div[^>]*class=\"index\"", text):
+            continue
+        root = parse_html(text)
+        divs = [div for div in root.iter("div") if "index" in div.classes()
+                and not any("index" in p.classes() for p in ancestors(div, None))]
+        if not divs:
+            continue
+        pages.append(page)
+        for div in divs:
+            for dt in div.iter("dt"):
+                anchors = [a for a in dt.iter("a") if "href" in a.attrs]
+                term = own_text_before(dt, {"a"}).rstrip(",").strip()
+                if not term and anchors:
+                    term = collapse(anchors[0].text())
+                for a in anchors:
+                    links.append((term, page, a.attrs["href"]))
+    return (pages, links) if pages else None
+
+
 KINDS = {
     "python": [("genindex", sphinx_genindex), ("objects", sphinx_inventory)],
     "octave": [("index pages", texinfo_index)],
-    "gimp": [("index", docbook_index)],
+    "gimp": [("index", docbook_index), ("index entries", docbook_entries)],
 }
 KINDS["sphinx"] = KINDS["python"]
 KINDS["texinfo"] = KINDS["octave"]
@@ -704,7 +785,10 @@ class Measure:
                     self.misses["pairs"].append((term, (head, ""), got))
             for place in sorted(expected):
                 places += 1
-                if got and place in got:
+                head, anchor = place
+                at_top = (head, "") in (got or ()) and \
+                    anchor in dictionary.top_anchors.get(head, ())
+                if got and (place in got or at_top):
                     places_hit += 1
                 else:
                     self.misses["at place"].append((term, place, got))

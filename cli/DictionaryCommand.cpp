@@ -58,7 +58,7 @@ int Report(Console& console, const mdx::DictionaryResult& result, ReportOptions 
     if (!report.quiet)
         console.Write(platform::Stream::Out,
                       DescribeDictionary(result.mdxPath, result.entries, result.aliases,
-                                         result.mddPath, result.dataFiles));
+                                         result.extraKeys, result.mddPath, result.dataFiles));
     return result.lostData ? kDataLost : kBuilt;
 }
 
@@ -68,6 +68,10 @@ bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& 
                            DictionaryOptions& options, WideText& error) {
     if (arguments[i] == u"--mdx") {
         options.afterRun = true;
+        return true;
+    }
+    if (arguments[i] == u"--titles-only") {
+        options.titlesOnly = true;
         return true;
     }
     if (TakeValue(arguments, i, u"--pack", options.pack, error) ||
@@ -83,7 +87,7 @@ bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& 
 WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource) {
     if (options.pack && (hasSource || options.afterRun)) return Say(texts::kPackAlone);
     if (!options.pack && !options.afterRun &&
-        (options.name || options.title || options.description))
+        (options.name || options.title || options.description || options.titlesOnly))
         return Say(texts::kDictionaryOptionsAlone);
     return {};
 }
@@ -113,6 +117,8 @@ int PackDictionary(Console& console, const DictionaryOptions& options, ReportOpt
     request.name = options.name.value_or(WideText(kDefaultDictionaryName));
     request.title = options.title.value_or(request.name);
     request.description = options.description.value_or(WideText());
+    DictionaryKeys keys;
+    if (!options.titlesOnly) request.extraKeys = &keys;
     BuildReporter reporter(console, report);
     return Report(console, mdx::BuildDictionary(request, reporter), report);
 }

@@ -19,6 +19,7 @@ struct DictionaryOptions {
     std::optional<WideText> name;         // --name
     std::optional<WideText> title;        // --title
     std::optional<WideText> description;  // --description
+    bool titlesOnly = false;              // --titles-only: no keys beside the headwords
 };
 
 // Takes arguments[i] when it is a dictionary option, moving i past its value; a value that is

@@ -147,7 +147,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
         return kCannotRun;
     }
     ConsoleReporter reporter(console, line.report);
-    DictionaryAlongside dictionary;
+    DictionaryAlongside dictionary(!line.dictionary.titlesOnly);
     auto run = std::make_unique<CConversionRun>(reporter, options);
     if (line.dictionary.afterRun) run->SetOutputTap(&dictionary);
     RunResult result = run->Run(*line.source);

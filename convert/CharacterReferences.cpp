@@ -5,16 +5,10 @@
 #include <iterator>
 #include <optional>
 
+#include "text/NamedCharacterReference.h"
+
 namespace folion {
 namespace {
-
-struct NamedCharacterReference {
-    std::string_view name;
-    char32_t first;
-    char32_t second;  // 0 when the name stands for a single code point
-};
-
-#include "NamedCharacterReferences.inc"
 
 // What a reference at the start of the text decodes to, and how many code units it spans.
 struct Reference {
@@ -83,13 +77,12 @@ std::optional<Reference> parseNamedReference(std::u16string_view text) {
         return std::nullopt;
     }
     std::string name;
-    for (char16_t c : text.substr(1, end - 1)) {
+    for (char16_t c : text.substr(1, end)) {
         name += static_cast<char>(c);
     }
-    const auto* const entry = std::lower_bound(
-        std::begin(kNamedCharacterReferences), std::end(kNamedCharacterReferences), name,
-        [](const NamedCharacterReference& e, const std::string& n) { return e.name < n; });
-    if (entry == std::end(kNamedCharacterReferences) || entry->name != name) {
+    // Names that stand for a control character stay as written in a headword.
+    const NamedCharacterReference* const entry = FindNamedCharacterReference(name);
+    if (entry == nullptr || entry->first < 0x20) {
         return std::nullopt;
     }
     return Reference{entry->first, entry->second, end + 1};

@@ -8,25 +8,11 @@
 #include "platform/FileSystem.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
+#include "text/UpperCase.h"
 
 namespace folion {
 
 namespace {
-
-struct UpperCaseMapping {
-    char32_t character;
-    char32_t upper;
-};
-
-#include "convert/UpperCaseMappings.inc"
-
-char32_t UpperCase(char32_t character) {
-    const UpperCaseMapping* end = std::end(kUpperCaseMappings);
-    const UpperCaseMapping* found = std::lower_bound(
-        std::begin(kUpperCaseMappings), end, character,
-        [](const UpperCaseMapping& mapping, char32_t c) { return mapping.character < c; });
-    return found != end && found->character == character ? found->upper : character;
-}
 
 void AppendCharacter(char32_t character, std::u16string& out) {
     if (character < 0x10000) {

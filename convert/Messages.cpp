@@ -277,10 +277,14 @@ WideText DescribeBuildProblem(const mdx::BuildProblem& problem) {
 }
 
 WideText DescribeDictionary(const WideText& mdxPath, long long entries, long long aliases,
-                            const WideText& mddPath, long long dataFiles) {
-    WideText text = Say(texts::kDictionaryMade,
-                        {ShownPath(mdxPath), DecimalText(entries), DecimalText(aliases)}) +
-                    u"\n";
+                            long long extraKeys, const WideText& mddPath, long long dataFiles) {
+    WideText text =
+        (extraKeys > 0
+             ? Say(texts::kDictionaryMadeWithKeys, {ShownPath(mdxPath), DecimalText(entries),
+                                                    DecimalText(aliases), DecimalText(extraKeys)})
+             : Say(texts::kDictionaryMade,
+                   {ShownPath(mdxPath), DecimalText(entries), DecimalText(aliases)})) +
+        u"\n";
     if (!mddPath.isEmpty())
         text.append(
             (Say(texts::kResourcesMade, {ShownPath(mddPath), DecimalText(dataFiles)}) + u"\n")

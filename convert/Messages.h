@@ -161,6 +161,8 @@ inline constexpr Text kHelp{
     u"  --name 名称       词典的文件名（默认：源文件夹的名称；--pack 时为 dictionary）\n"
     u"  --title 标题      词典的标题（默认：源文件夹中 index 网页的词头，或名称）\n"
     u"  --description 说明  词典的说明\n"
+    u"  --titles-only     词典只以网页标题为词头，不另加检索词（函数名、小标题、术语、网站\n"
+    u"                    自带索引中的词条）\n"
     u"  -q, --quiet       不显示进度和总结，错误照常显示\n"
     u"  -v, --verbose     列出每一条警告\n"
     u"  --help            显示本帮助\n"
@@ -189,6 +191,9 @@ inline constexpr Text kHelp{
     u"  --title TEXT      the dictionary's title (default: the headword of the source folder's\n"
     u"                    index page, else NAME)\n"
     u"  --description TEXT  the dictionary's description\n"
+    u"  --titles-only     key the dictionary by the page titles alone, without the keys it\n"
+    u"                    adds for what people look up (names, headings, defined terms, the\n"
+    u"                    site's own index)\n"
     u"  -q, --quiet       no progress, no summary; errors are still shown\n"
     u"  -v, --verbose     list every warning\n"
     u"  --help            show this help\n"
@@ -208,8 +213,8 @@ inline constexpr Text kDictionaryInterrupted{
 inline constexpr Text kPackAlone{u"--pack 不能与源文件夹或 --mdx 一起使用",
                                  u"--pack cannot go with a source folder or --mdx"};
 inline constexpr Text kDictionaryOptionsAlone{
-    u"--name、--title、--description 只能与 --mdx 或 --pack 一起使用",
-    u"--name, --title and --description go only with --mdx or --pack"};
+    u"--name、--title、--description、--titles-only 只能与 --mdx 或 --pack 一起使用",
+    u"--name, --title, --description and --titles-only go only with --mdx or --pack"};
 inline constexpr Text kPackFolderNotFound{u"找不到 mdxData 文件夹：{0}",
                                           u"mdxData folder not found: {0}"};
 inline constexpr Text kOptionValueMissing{u"{0} 后面缺少内容", u"{0} needs a value"};
@@ -243,6 +248,9 @@ inline constexpr Text kDataFileChanged{u"文件在生成词典时被改动：{0}
 inline constexpr Text kOutOfMemoryShort{u"内存不足", u"Out of memory"};
 inline constexpr Text kDictionaryMade{u"词典：{0}（词条 {1} 条，别名 {2} 条）",
                                       u"Dictionary: {0} ({1} entries, {2} aliases)"};
+inline constexpr Text kDictionaryMadeWithKeys{
+    u"词典：{0}（词条 {1} 条，别名 {2} 条，另加检索词 {3} 个）",
+    u"Dictionary: {0} ({1} entries, {2} aliases, {3} keys added)"};
 inline constexpr Text kResourcesMade{u"资源库：{0}（文件 {1} 个）", u"Resources: {0} ({1} files)"};
 
 // The windows: the progress and the list of problems.
@@ -276,7 +284,7 @@ WideText DescribeFailure(const RunResult& result, const WideText& typedPath = {}
 WideText DescribeBuildProblem(const mdx::BuildProblem& problem);
 // What a dictionary build made, for the summary: one line per file.
 WideText DescribeDictionary(const WideText& mdxPath, long long entries, long long aliases,
-                            const WideText& mddPath, long long dataFiles);
+                            long long extraKeys, const WideText& mddPath, long long dataFiles);
 // A number in decimal digits.
 WideText DecimalText(long long value);
 // A path as the user's system writes it.

@@ -5,7 +5,9 @@ namespace folion {
 void DictionaryAlongside::OnOutputOpened(const WideText& path) {
     // The scratch file of the records lies beside the run's own temporary file, under a name
     // as much its own.
-    m_build.emplace(path + u".entries");
+    m_build.reset();
+    m_keys = m_withExtraKeys ? std::make_unique<DictionaryKeys>() : nullptr;
+    m_build.emplace(path + u".entries", m_keys.get());
 }
 
 void DictionaryAlongside::OnOutputWritten(std::string_view bytes) { m_build->Add(bytes); }
@@ -23,9 +25,17 @@ void DictionaryAlongside::OnDataNotCopied() { m_build->DropData(); }
 
 mdx::DictionaryResult DictionaryAlongside::Build(const mdx::DictionaryRequest& request,
                                                  mdx::BuildListener& listener) {
-    mdx::DictionaryResult built =
-        m_build ? m_build->Finish(request, listener) : mdx::BuildDictionary(request, listener);
+    mdx::DictionaryResult built;
+    if (m_build) {
+        built = m_build->Finish(request, listener);
+    } else {
+        m_keys = m_withExtraKeys ? std::make_unique<DictionaryKeys>() : nullptr;
+        mdx::DictionaryRequest own = request;
+        own.extraKeys = m_keys.get();
+        built = mdx::BuildDictionary(own, listener);
+    }
     m_build.reset();
+    m_keys.reset();
     return built;
 }
 

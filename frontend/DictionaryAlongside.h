@@ -7,17 +7,22 @@
 // lives above both.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "convert/ConversionRun.h"
+#include "frontend/DictionaryKeys.h"
 #include "mdx/DictionaryBuild.h"
 
 namespace folion {
 
 class DictionaryAlongside : public OutputTap {
 public:
+    // `extraKeys`: the keys people type beside the headwords (false: the headwords alone).
+    explicit DictionaryAlongside(bool extraKeys = true) : m_withExtraKeys(extraKeys) {}
+
     void OnOutputOpened(const WideText& path) override;
     void OnOutputWritten(std::string_view bytes) override;
     void OnDataPlanned(const WideText& dataFolder, const WideText& passingName,
@@ -25,11 +30,16 @@ public:
     void OnDataNotCopied() override;
 
     // The dictionary of a completed run: from what was read along it, or, when the run handed
-    // nothing over, from its files as `folion --pack` reads them.
+    // nothing over, from its files as `folion --pack` reads them. The request's own extra keys
+    // are not used: this tap gives its own.
     mdx::DictionaryResult Build(const mdx::DictionaryRequest& request,
                                 mdx::BuildListener& listener);
 
 private:
+    bool m_withExtraKeys;
+    // The keys of the build under way; declared first, so that the build's reading thread has
+    // ended before they go.
+    std::unique_ptr<DictionaryKeys> m_keys;
     // Dropped (its thread ended, its scratch files removed) with the tap when the run did not
     // complete.
     std::optional<mdx::DictionaryAlongRun> m_build;

@@ -86,8 +86,8 @@ QString DescribeDictionaryOutcome(const DictionaryResult& dictionary) {
         return ToQString(folion::Say(folion::texts::kDictionaryNotBuilt,
                                      {folion::DescribeBuildProblem(dictionary.failure)}));
     QString made = ToQString(folion::DescribeDictionary(dictionary.mdxPath, dictionary.entries,
-                                                        dictionary.aliases, dictionary.mddPath,
-                                                        dictionary.dataFiles));
+                                                        dictionary.aliases, dictionary.extraKeys,
+                                                        dictionary.mddPath, dictionary.dataFiles));
     while (made.endsWith(QLatin1Char('\n')))
         made.chop(1);
     return made;

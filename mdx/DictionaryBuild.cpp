@@ -8,6 +8,7 @@
 #include "mdx/DataAlongRun.h"
 #include "mdx/DataFolder.h"
 #include "mdx/DictionaryFile.h"
+#include "mdx/RecordText.h"
 #include "mdx/SortKey.h"
 #include "mdx/SourceText.h"
 
@@ -18,12 +19,70 @@ namespace {
 // Unwinds a build that the front end asked to stop.
 struct BuildStopped {};
 
-// The records of the .mdx: bodies read back from the source text, and alias links.
+// The records of the extra keys, written to a scratch file of their own as they are given and
+// read back in key order.
+class ExtraRecords {
+public:
+    explicit ExtraRecords(WideText path) : m_path(std::move(path)), m_own({m_path}) {}
+
+    // Takes the keys from `extraKeys` (when not null), adding one key entry each to `keys`;
+    // their origins follow `firstOrigin`. Gives how many there were.
+    std::int64_t Take(ExtraKeys* extraKeys, std::vector<KeyEntry>& keys, std::size_t firstOrigin) {
+        if (extraKeys == nullptr) return 0;
+        OutputFile out(m_path);
+        RecordText text;
+        std::string record;
+        extraKeys->Finish([&](std::string_view key, std::string_view lines) {
+            if (lines.starts_with(kLinkStart)) {
+                record = LinkRecord(lines.substr(kLinkStart.size()));
+            } else {
+                record.clear();
+                text.Begin(record);
+                for (std::size_t begin = 0; begin <= lines.size();) {
+                    std::size_t end = std::min(lines.find('\n', begin), lines.size());
+                    text.AddLine(lines.substr(begin, end - begin));
+                    begin = end + 1;
+                }
+                text.Finish();
+            }
+            keys.push_back(
+                {std::string(key), MdxSortKey(key), record.size(), firstOrigin + m_offsets.size()});
+            m_offsets.push_back(out.Offset());
+            out.Write(record);
+        });
+        out.Close();
+        if (!m_offsets.empty()) {
+            platform::OsError error = 0;
+            m_records = std::make_unique<InputFile>(m_path, error);
+            if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_path, error);
+        }
+        return static_cast<std::int64_t>(m_offsets.size());
+    }
+
+    // The record of the `index`th extra key, `size` bytes, read into `buffer`.
+    std::string_view Record(std::size_t index, std::uint64_t size, std::string& buffer) const {
+        buffer.resize(static_cast<std::size_t>(size));
+        m_records->Seek(m_offsets[index]);
+        if (m_records->Read(buffer.data(), buffer.size()) != buffer.size())
+            FailWith(BuildProblemKind::DataFileChanged, m_path, 0);
+        return buffer;
+    }
+
+private:
+    static constexpr std::string_view kLinkStart = "@@@LINK=";
+    WideText m_path;
+    OwnFiles m_own;
+    std::vector<std::uint64_t> m_offsets;
+    std::unique_ptr<InputFile> m_records;
+};
+
+// The records of the .mdx: bodies read back from the source text, alias links, and the entries
+// of the extra keys, read back from their own scratch file.
 class EntryRecords : public RecordSource {
 public:
     EntryRecords(SourceText& text, const SourceEntries& entries,
-                 const std::vector<std::string>& linkTargets)
-        : m_text(text), m_entries(entries), m_linkTargets(linkTargets) {}
+                 const std::vector<std::string>& linkTargets, const ExtraRecords& extra)
+        : m_text(text), m_entries(entries), m_linkTargets(linkTargets), m_extra(extra) {}
 
     bool HasStoredBlock(const KeyEntry& key) const override {
         return key.origin < m_entries.size() && m_entries[key.origin].blockSize > 0;
@@ -33,11 +92,14 @@ public:
     }
 
     void AddRecord(const KeyEntry& key, RecordSink& sink) override {
+        std::size_t links = m_entries.size() + m_linkTargets.size();
         if (key.origin < m_entries.size()) {
             sink.Add(m_text.Record(m_entries[key.origin]));
-        } else {
+        } else if (key.origin < links) {
             m_link = LinkRecord(m_linkTargets[key.origin - m_entries.size()]);
             sink.Add(m_link);
+        } else {
+            sink.Add(m_extra.Record(key.origin - links, key.recordSize, m_link));
         }
     }
 
@@ -45,6 +107,7 @@ private:
     SourceText& m_text;
     const SourceEntries& m_entries;
     const std::vector<std::string>& m_linkTargets;
+    const ExtraRecords& m_extra;
     std::string m_link;
 };
 
@@ -100,6 +163,7 @@ bool WriteDataFile(const WideText& path, const WideText& headerText,
 struct ReadText {
     std::unique_ptr<SourceText> text;
     SourceEntries entries;
+    ExtraKeys* extraKeys = nullptr;
 };
 
 using Report = std::function<void(BuildProblem)>;
@@ -119,6 +183,9 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlong
     std::vector<KeyEntry> keys = EntryKeys(*read.text, read.entries, linkTargets);
     result.entries = static_cast<std::int64_t>(read.entries.size());
     result.aliases = static_cast<std::int64_t>(linkTargets.size());
+    ExtraRecords extraRecords(base + u".mdx.keys");
+    result.extraKeys =
+        extraRecords.Take(read.extraKeys, keys, read.entries.size() + linkTargets.size());
     std::vector<DataFile> files;
     std::vector<KeyEntry> fileKeys = ListDataFiles(request.dataFolder, files, report);
     result.dataFiles = static_cast<std::int64_t>(files.size());
@@ -146,7 +213,7 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlong
     }
     std::exception_ptr mdxFailure;
     try {
-        EntryRecords entryRecords(*read.text, read.entries, linkTargets);
+        EntryRecords entryRecords(*read.text, read.entries, linkTargets, extraRecords);
         WriteDictionaryFile(mdxTemporary, MdxHeaderText(header), keys, 1, entryRecords,
                             checkForStop);
     } catch (...) {
@@ -209,13 +276,15 @@ DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener
     return Build(request, listener, recordsPath, nullptr, [&](const Report& report) {
         ReadText read;
         read.text = std::make_unique<SourceText>(request.sourceText, recordsPath);
-        read.entries = read.text->ReadEntries(report);
+        read.entries = read.text->ReadEntries(report, request.extraKeys);
+        read.extraKeys = request.extraKeys;
         return read;
     });
 }
 
-DictionaryAlongRun::DictionaryAlongRun(WideText recordsPath)
+DictionaryAlongRun::DictionaryAlongRun(WideText recordsPath, ExtraKeys* extraKeys)
     : m_recordsPath(std::move(recordsPath)),
+      m_extraKeys(extraKeys),
       m_records({m_recordsPath}),
       m_reader([this] { ReadFirstPass(); }) {}
 
@@ -230,7 +299,7 @@ void DictionaryAlongRun::ReadFirstPass() {
     try {
         m_text = std::make_unique<SourceText>(m_feed, m_recordsPath);
         m_entries = m_text->ReadEntries(
-            [this](const BuildProblem& problem) { m_warnings.push_back(problem); });
+            [this](const BuildProblem& problem) { m_warnings.push_back(problem); }, m_extraKeys);
     } catch (const FeedAbandoned&) {
     } catch (...) {
         m_failure = std::current_exception();
@@ -248,7 +317,7 @@ DictionaryResult DictionaryAlongRun::Finish(const DictionaryRequest& request,
             for (const BuildProblem& warning : m_warnings)
                 report(warning);
             if (m_failure) std::rethrow_exception(m_failure);
-            return ReadText{std::move(m_text), std::move(m_entries)};
+            return ReadText{std::move(m_text), std::move(m_entries), m_extraKeys};
         });
     m_data.reset();
     return result;

@@ -15,6 +15,7 @@
 
 #include "mdx/BuildProblem.h"
 #include "mdx/DataAlongRun.h"
+#include "mdx/ExtraKeys.h"
 #include "mdx/Header.h"
 #include "mdx/SourceFeed.h"
 #include "mdx/SourceText.h"
@@ -29,6 +30,9 @@ struct DictionaryRequest {
     WideText name;
     WideText title;
     WideText description;
+    // Keys beyond the headwords; null for the headwords alone. Used by BuildDictionary: a build
+    // along a run is given its own when it starts.
+    ExtraKeys* extraKeys = nullptr;
 };
 
 struct DictionaryResult {
@@ -39,6 +43,7 @@ struct DictionaryResult {
     WideText mddPath;  // empty when the data folder held no file
     std::int64_t entries = 0;
     std::int64_t aliases = 0;
+    std::int64_t extraKeys = 0;
     std::int64_t dataFiles = 0;
     bool lostData = false;         // some data file or folder could not be read
     bool dataPackedAlong = false;  // the .mdd took the blocks written while the run went on
@@ -61,8 +66,8 @@ DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener
 class DictionaryAlongRun {
 public:
     // Starts the reading thread. The records go through a scratch file at `recordsPath`,
-    // removed when the build ends.
-    explicit DictionaryAlongRun(WideText recordsPath);
+    // removed when the build ends. `extraKeys` (null for none) reads each entry on that thread.
+    explicit DictionaryAlongRun(WideText recordsPath, ExtraKeys* extraKeys = nullptr);
     DictionaryAlongRun(const DictionaryAlongRun&) = delete;
     DictionaryAlongRun& operator=(const DictionaryAlongRun&) = delete;
     // A build that was never finished (the run failed or was stopped) is dropped.
@@ -84,6 +89,7 @@ private:
 
     SourceFeed m_feed;
     WideText m_recordsPath;
+    ExtraKeys* m_extraKeys;
     OwnFiles m_records;
     // Made by the reading thread, used after it has ended.
     std::unique_ptr<SourceText> m_text;

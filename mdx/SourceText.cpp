@@ -196,7 +196,8 @@ void SourceText::ReadMark() {
     m_afterMark.assign(mark.substr(markSize));
 }
 
-SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProblem&)>& warn) {
+SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProblem&)>& warn,
+                                      ExtraKeys* extraKeys) {
     SourceEntries entries;
     std::int64_t lineNumber = 0;
     std::int64_t firstBlank = 0;  // a blank line where a headword belongs
@@ -204,6 +205,7 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
     std::string body;
     std::string utf8;
     std::string keyLine;
+    std::string currentKey;  // of the entry being read, for the extra keys
     OutputFile records(m_recordsPath);
     OutputFile keys(m_keysPath);
     OutputFile blocks(m_blocksPath);
@@ -215,6 +217,7 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
         if (hasNul) FailAtLine(BuildProblemKind::NulInText, lineNumber);
         if (inEntry) {
             if (Trimmed(text) == "</>") {
+                if (extraKeys != nullptr) extraKeys->OnEntry(currentKey, body);
                 m_record.Finish();
                 SourceEntry& entry = entries.back();
                 entry.recordOffset = records.Offset();
@@ -257,6 +260,7 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
             warn(problem);
         }
         keys.Write(key);
+        if (extraKeys != nullptr) currentKey.assign(key);
         entries.push_back({static_cast<std::uint32_t>(key.size())});
         lastKeyLine = lineNumber;
         body.clear();

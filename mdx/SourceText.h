@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mdx/BuildProblem.h"
+#include "mdx/ExtraKeys.h"
 #include "mdx/Files.h"
 #include "mdx/RecordText.h"
 #include "text/WideText.h"
@@ -60,9 +61,11 @@ public:
     SourceText& operator=(const SourceText&) = delete;
     ~SourceText();
 
-    // The first pass: every entry in the order of the text. Bad text ends the build with the
-    // line at fault; warnings go to `warn`.
-    SourceEntries ReadEntries(const std::function<void(const BuildProblem&)>& warn);
+    // The first pass: every entry in the order of the text, each shown to `extraKeys` (when
+    // not null) before its record is written. Bad text ends the build with the line at fault;
+    // warnings go to `warn`.
+    SourceEntries ReadEntries(const std::function<void(const BuildProblem&)>& warn,
+                              ExtraKeys* extraKeys = nullptr);
     // The keys of `entries` (which ReadEntries gave), in their order: UTF-8, without the spaces
     // around them. `onKey` takes the entry's index and its key.
     void ReadKeys(const SourceEntries& entries,

@@ -1,0 +1,254 @@
+#include "keys/KeyIndex.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "keys/KeyText.h"
+
+namespace folion::keys {
+
+namespace {
+
+// A page that sends the reader on to one that does too: followed this far, then given up.
+constexpr int kMostRedirects = 8;
+
+std::uint64_t HashOf(std::string_view text) {
+    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(text));
+}
+
+}  // namespace
+
+struct KeyIndex::Candidate {
+    Ref folded;
+    KeyRule rule;
+    std::uint32_t order;  // in the order met, within a rule
+    Place place;
+    Ref text;
+    Ref label;
+};
+
+void KeyIndex::AddEntry(std::string_view headword, std::string& body) {
+    auto entry = static_cast<std::uint32_t>(m_headwords.size());
+    m_headwords.push_back(m_texts.Add(headword));
+    m_mainAnchors.emplace_back();
+    m_mainAtTop.push_back(false);
+    PageFacts facts = ReadPage(headword, body, TitleSaysIndex(headword));
+    m_keyEntries.push_back(facts.isKeyEntry);
+    if (facts.isKeyEntry) return;
+    if (!facts.twins.empty()) body = WithAnchorTwins(body, facts.twins);
+    if (facts.sendsTo) m_redirects.emplace(entry, m_texts.Add(facts.sendsTo->target));
+    m_mainAnchors[entry] = m_texts.Add(facts.mainAnchor);
+    m_mainAtTop[entry] = facts.mainAtTop;
+    std::string ownFolded = FoldKey(headword);
+    for (const PageKey& key : facts.keys)
+        KeepPageKey(entry, key, ownFolded);
+    for (const std::string& anchor : facts.anchors) {
+        m_prefixes.Add(anchor, entry);
+        std::string_view prefix = AnchorPrefix(anchor);
+        if (!prefix.empty() && !AnchorWord(anchor, prefix).empty())
+            m_anchors.push_back({entry, m_texts.Add(anchor)});
+    }
+    for (const IndexKey& key : facts.indexKeys) {
+        if (key.text.size() > kLongestKey) continue;
+        m_indexKeys.push_back(
+            {m_texts.Add(key.text), m_texts.Add(key.label), m_texts.Add(key.link.target)});
+    }
+}
+
+void KeyIndex::KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_view ownFolded) {
+    if (key.text.size() > kLongestKey) return;
+    std::string folded = FoldKey(key.text);
+    if (folded == ownFolded || !CountsTowardLimit(folded, entry)) return;
+    m_pageKeys.push_back(
+        {entry, key.rule, m_texts.Add(key.text), m_texts.Add(key.anchor), m_texts.Add(key.label)});
+}
+
+bool KeyIndex::CountsTowardLimit(std::string_view folded, std::uint32_t entry) {
+    auto [count, added] = m_pageCounts.try_emplace(HashOf(folded), PageCount{entry, 1});
+    if (!added && count->second.lastEntry != entry) {
+        count->second.lastEntry = entry;
+        ++count->second.pages;
+    }
+    return count->second.pages <= kMostPagesOfKey;
+}
+
+void KeyIndex::Finish(
+    const std::function<void(std::string_view key, std::string_view record)>& give) {
+    std::vector<std::string_view> titles;
+    for (std::uint32_t entry = 0; entry < m_headwords.size(); ++entry) {
+        std::string_view headword = m_texts.Get(m_headwords[entry]);
+        m_foldedHeadwords.push_back(HashOf(FoldKey(headword)));
+        if (m_keyEntries[entry]) continue;
+        m_entryOfHeadword.emplace(headword, entry);
+        titles.push_back(headword);
+    }
+    std::sort(m_foldedHeadwords.begin(), m_foldedHeadwords.end());
+    m_affixes = FindTitleAffixes(titles);
+    titles = {};
+
+    std::vector<Candidate> candidates = Candidates();
+    std::sort(candidates.begin(), candidates.end(), [this](const Candidate& a, const Candidate& b) {
+        std::string_view foldedA = m_texts.Get(a.folded);
+        std::string_view foldedB = m_texts.Get(b.folded);
+        if (foldedA != foldedB) return foldedA < foldedB;
+        if (a.rule != b.rule) return a.rule < b.rule;
+        return a.order < b.order;
+    });
+    for (std::size_t begin = 0; begin < candidates.size();) {
+        std::size_t end = begin + 1;
+        while (end < candidates.size() &&
+               m_texts.Get(candidates[end].folded) == m_texts.Get(candidates[begin].folded))
+            ++end;
+        GiveGroup(candidates.data() + begin, candidates.data() + end, give);
+        begin = end;
+    }
+}
+
+std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
+    std::vector<Candidate> candidates;
+    std::uint32_t order = 0;
+    auto add = [&](KeyRule rule, Ref text, Place place, Ref label) {
+        std::string_view shown = m_texts.Get(text);
+        if (shown.empty() || shown.size() > kLongestKey) return;
+        std::string folded = FoldKey(shown);
+        if (std::binary_search(m_foldedHeadwords.begin(), m_foldedHeadwords.end(), HashOf(folded)))
+            return;
+        place = FollowRedirects(place);
+        if (m_keyEntries[place.entry]) return;
+        candidates.push_back({m_texts.Add(folded), rule, order++, place, text, label});
+    };
+    // a. The titles, cleaned, and their heads: they lead to where the page's content begins.
+    for (std::uint32_t entry = 0; entry < m_headwords.size(); ++entry) {
+        if (m_keyEntries[entry]) continue;
+        std::string cleaned = CleanTitle(m_texts.Get(m_headwords[entry]), m_affixes);
+        Ref cleanedRef = m_texts.Add(cleaned);
+        Place page{entry, m_mainAtTop[entry] ? Ref{} : m_mainAnchors[entry]};
+        add(KeyRule::Title, cleanedRef, page, cleanedRef);
+        std::string_view head = HeadOf(cleaned);
+        if (!head.empty() && HasLetter(head))
+            add(KeyRule::Title, m_texts.Add(head), page, cleanedRef);
+    }
+    // b, c, e. What the pages say of themselves.
+    for (const StoredKey& key : m_pageKeys) {
+        auto count = m_pageCounts.find(HashOf(FoldKey(m_texts.Get(key.text))));
+        if (count != m_pageCounts.end() && count->second.pages > kMostPagesOfKey) continue;
+        add(key.rule, key.text, {key.entry, key.anchor}, key.label);
+    }
+    m_pageKeys = {};
+    // e. Anchors that spell words.
+    for (const StoredAnchor& stored : m_anchors) {
+        std::string_view anchor = m_texts.Get(stored.anchor);
+        std::string_view prefix = AnchorPrefix(anchor);
+        if (!m_prefixes.IsLearned(prefix)) continue;
+        Ref word = m_texts.Add(AnchorWord(anchor, prefix));
+        add(KeyRule::Word, word, {stored.entry, stored.anchor}, word);
+    }
+    m_anchors = {};
+    // d. The site's own index.
+    for (const StoredIndexKey& key : m_indexKeys) {
+        Place place;
+        if (Resolve(m_texts.Get(key.target), place))
+            add(KeyRule::Index, key.text, place, key.label);
+    }
+    m_indexKeys = {};
+    return candidates;
+}
+
+// One key: its places, strongest first, without repeats and boilerplate.
+void KeyIndex::GiveGroup(const Candidate* begin, const Candidate* end,
+                         const std::function<void(std::string_view, std::string_view)>& give) {
+    std::unordered_set<std::uint32_t> pages;
+    for (const Candidate* c = begin; c != end; ++c) {
+        if (c->rule != KeyRule::Index) pages.insert(c->place.entry);
+    }
+    bool boilerplate = pages.size() > kMostPagesOfKey;
+    std::set<std::pair<std::uint32_t, std::string_view>> seen;
+    std::vector<const Candidate*> places;
+    for (const Candidate* c = begin; c != end; ++c) {
+        if (boilerplate && c->rule != KeyRule::Index) continue;
+        if (!seen.emplace(c->place.entry, AnchorShown(c->place)).second) continue;
+        places.push_back(c);
+    }
+    if (places.empty()) return;
+    std::string_view key = m_texts.Get(places.front()->text);
+    const Place& only = places.front()->place;
+    if (places.size() == 1 && AnchorShown(only).empty()) {
+        std::string record(kLinkEntryStart);
+        record.append(m_texts.Get(m_headwords[only.entry]));
+        give(key, record);
+        return;
+    }
+    give(key, RecordOf(places));
+}
+
+// A place at the page's main heading, when the top of the page shows that heading, is the top:
+// the page's own entry leads there.
+std::string_view KeyIndex::AnchorShown(const Place& place) const {
+    std::string_view anchor = m_texts.Get(place.anchor);
+    if (m_mainAtTop[place.entry] && anchor == m_texts.Get(m_mainAnchors[place.entry])) return {};
+    return anchor;
+}
+
+std::string KeyIndex::RecordOf(const std::vector<const Candidate*>& places) const {
+    std::string record(kKeyEntryStart);
+    auto href = [this](const Place& place) {
+        std::string link = "entry://" + EscapeHtml(m_texts.Get(m_headwords[place.entry]));
+        std::string_view anchor = AnchorShown(place);
+        if (!anchor.empty()) link.append("#").append(EscapeHtml(anchor));
+        return link;
+    };
+    std::size_t listed = std::min(places.size(), kMostPlacesListed);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const Candidate& place = *places[i];
+        std::string label = EscapeHtml(m_texts.Get(place.label));
+        std::string title =
+            EscapeHtml(CleanTitle(m_texts.Get(m_headwords[place.place.entry]), m_affixes));
+        record.append("\n<p><a href=\"").append(href(place.place)).append("\">").append(label);
+        record.append("</a>");
+        if (title != label) record.append(" \xC2\xB7 ").append(title);
+        record.append("</p>");
+    }
+    if (places.size() > listed) {
+        record.append("\n<p>");
+        for (std::size_t i = listed; i < places.size(); ++i) {
+            const Candidate& place = *places[i];
+            if (i > listed) record.append(" \xC2\xB7 ");
+            record.append("<a href=\"").append(href(place.place)).append("\">");
+            record.append(
+                EscapeHtml(CleanTitle(m_texts.Get(m_headwords[place.place.entry]), m_affixes)));
+            record.append("</a>");
+        }
+        record.append("</p>");
+    }
+    record.append("\n</div>");
+    return record;
+}
+
+bool KeyIndex::Resolve(std::string_view target, Place& place) {
+    if (auto found = m_entryOfHeadword.find(target); found != m_entryOfHeadword.end()) {
+        place = {found->second, {}};
+        return true;
+    }
+    // A headword may hold "#": the anchor is what follows the last "#" that leaves one.
+    for (std::size_t hash = target.rfind('#'); hash != std::string_view::npos;
+         hash = hash == 0 ? std::string_view::npos : target.rfind('#', hash - 1)) {
+        auto found = m_entryOfHeadword.find(target.substr(0, hash));
+        if (found == m_entryOfHeadword.end()) continue;
+        place = {found->second, m_texts.Add(target.substr(hash + 1))};
+        return true;
+    }
+    return false;
+}
+
+KeyIndex::Place KeyIndex::FollowRedirects(Place place) {
+    for (int hop = 0; hop < kMostRedirects; ++hop) {
+        auto redirect = m_redirects.find(place.entry);
+        Place next;
+        if (redirect == m_redirects.end() || !Resolve(m_texts.Get(redirect->second), next)) break;
+        place = next;
+    }
+    return place;
+}
+
+}  // namespace folion::keys

@@ -1,0 +1,101 @@
+// The keys people type, for a whole dictionary: each entry is read as the build meets it, and
+// once the last is in, every extra key comes out with its own entry.
+//
+// A key leads to the top of a page or to a place in it. A key with one place, the top of a
+// page, is an alias of that page's headword ("@@@LINK=Headword"); any other key is a short hit
+// list: a link to each place ("entry://Headword#anchor"), strongest rule first, labelled with
+// what it names and the page's title. Readers show two entries of one key one after the other
+// as whole pages, so there is one entry per key, and none for a text that is a headword already.
+//
+// Memory holds the texts of the keys and headwords (in large pieces), never the bodies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "keys/AnchorWords.h"
+#include "keys/PageReading.h"
+#include "keys/TextStore.h"
+#include "keys/TitleAffixes.h"
+
+namespace folion::keys {
+
+// A key of rules a, b, c and e that would lead to more pages than this is boilerplate: every
+// tool page's "Options", a menu's anchor.
+inline constexpr std::size_t kMostPagesOfKey = 50;
+// Longer keys are refused by some builders, and nobody types them.
+inline constexpr std::size_t kLongestKey = 240;
+// A hit list of more places than this would not fit a screen: the rest follow as one paragraph
+// of short links, one per place, so that every place is still one click away.
+inline constexpr std::size_t kMostPlacesListed = 30;
+
+class KeyIndex {
+public:
+    // Reads an entry, in the order of the text, and gives its body the anchors that readers
+    // scroll to: an <a name> in front of each element whose id no <a> carries.
+    void AddEntry(std::string_view headword, std::string& body);
+    // Every extra key and its entry's text (lines joined by "\n"), once every entry is in.
+    void Finish(const std::function<void(std::string_view key, std::string_view record)>& give);
+
+    std::size_t Entries() const { return m_headwords.size(); }
+
+private:
+    using Ref = TextStore::Ref;
+    struct StoredKey {
+        std::uint32_t entry;
+        KeyRule rule;
+        Ref text, anchor, label;
+    };
+    struct StoredIndexKey {
+        Ref text, label, target;
+    };
+    struct StoredAnchor {
+        std::uint32_t entry;
+        Ref anchor;
+    };
+    struct Place {
+        std::uint32_t entry = 0;
+        Ref anchor;
+    };
+    struct Candidate;
+
+    void KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_view ownFolded);
+    bool CountsTowardLimit(std::string_view folded, std::uint32_t entry);
+    std::vector<Candidate> Candidates();
+    void GiveGroup(const Candidate* begin, const Candidate* end,
+                   const std::function<void(std::string_view, std::string_view)>& give);
+    bool Resolve(std::string_view target, Place& place);
+    Place FollowRedirects(Place place);
+    std::string RecordOf(const std::vector<const Candidate*>& places) const;
+    std::string_view AnchorShown(const Place& place) const;
+
+    TextStore m_texts;
+    std::vector<Ref> m_headwords;
+    // Where each page's own content begins (see PageFacts), and whether its top shows that.
+    std::vector<Ref> m_mainAnchors;
+    std::vector<bool> m_mainAtTop;
+    std::vector<bool> m_keyEntries;
+    std::unordered_map<std::uint32_t, Ref> m_redirects;
+    std::vector<StoredKey> m_pageKeys;
+    std::vector<StoredIndexKey> m_indexKeys;
+    std::vector<StoredAnchor> m_anchors;
+    AnchorPrefixes m_prefixes;
+    // Pages per folded key of rules b, c and e so far: past the limit, a key is no longer kept.
+    struct PageCount {
+        std::uint32_t lastEntry;
+        std::uint32_t pages;
+    };
+    std::unordered_map<std::uint64_t, PageCount> m_pageCounts;
+
+    // Made by Finish.
+    std::unordered_map<std::string_view, std::uint32_t> m_entryOfHeadword;
+    std::vector<std::uint64_t> m_foldedHeadwords;  // hashes, sorted
+    TitleAffixes m_affixes;
+};
+
+}  // namespace folion::keys

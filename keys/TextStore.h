@@ -1,0 +1,31 @@
+// Many short texts kept for the length of a build, in large pieces of memory rather than one
+// allocation each: a site's headwords, headings and anchors cost their bytes and little more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folion::keys {
+
+class TextStore {
+public:
+    struct Ref {
+        std::uint32_t piece = 0;
+        std::uint32_t at = 0;
+        std::uint32_t size = 0;
+    };
+
+    Ref Add(std::string_view text);
+    // Valid as long as the store.
+    std::string_view Get(Ref ref) const {
+        if (ref.size == 0) return {};
+        return std::string_view(m_pieces[ref.piece]).substr(ref.at, ref.size);
+    }
+
+private:
+    std::vector<std::string> m_pieces;
+};
+
+}  // namespace folion::keys
