@@ -52,8 +52,8 @@ std::string_view AnchorPrefix(std::string_view anchor) {
     std::size_t letters = 0;
     while (letters < anchor.size() && (IsLower(anchor[letters]) || IsUpper(anchor[letters])))
         ++letters;
-    if (letters == 0 || letters >= anchor.size()) return {};
-    char after = anchor[letters];
+    if (letters == 0) return {};
+    char after = letters < anchor.size() ? anchor[letters] : '\0';
     if ((after == '-' || after == ':' || (after == '_' && !IsUnitEscape(anchor, letters))) &&
         letters + 1 < anchor.size())
         return anchor.substr(0, letters + 1);
