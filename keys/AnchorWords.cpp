@@ -107,8 +107,11 @@ std::string AnchorWord(std::string_view anchor, std::string_view prefix) {
 void AnchorPrefixes::Add(std::string_view anchor, std::size_t page) {
     std::string_view prefix = AnchorPrefix(anchor);
     if (prefix.empty()) return;
-    auto found = m_prefixes.find(std::string(prefix));
-    if (found == m_prefixes.end()) found = m_prefixes.emplace(std::string(prefix), Seen{}).first;
+    auto found = m_prefixes.find(prefix);
+    if (found == m_prefixes.end()) {
+        m_names.push_back(std::make_unique<std::string>(prefix));
+        found = m_prefixes.emplace(*m_names.back(), Seen{}).first;
+    }
     Seen& seen = found->second;
     ++seen.anchors;
     if (seen.lastPage != page) {
@@ -118,7 +121,7 @@ void AnchorPrefixes::Add(std::string_view anchor, std::size_t page) {
 }
 
 bool AnchorPrefixes::IsLearned(std::string_view prefix) const {
-    auto found = m_prefixes.find(std::string(prefix));
+    auto found = m_prefixes.find(prefix);
     return found != m_prefixes.end() && found->second.anchors >= kFewestAnchors &&
            found->second.pages >= kFewestPages;
 }

@@ -50,7 +50,7 @@ bool IsWrapper(std::string_view name) {
 
 bool HasClass(const HtmlToken& token, std::string_view wanted) {
     const HtmlAttribute* classes = token.Attribute("class");
-    if (classes == nullptr) return false;
+    if (classes == nullptr || classes->value.find(wanted) == std::string_view::npos) return false;
     std::string_view list = classes->value;
     while (!list.empty()) {
         std::size_t begin = 0;
@@ -63,6 +63,13 @@ bool HasClass(const HtmlToken& token, std::string_view wanted) {
         list.remove_prefix(end);
     }
     return false;
+}
+
+// A glossary's term, as DocBook and others mark it: class "glossterm" or "term".
+bool HasTermClass(const HtmlToken& token) {
+    const HtmlAttribute* classes = token.Attribute("class");
+    if (classes == nullptr || classes->value.find("term") == std::string_view::npos) return false;
+    return HasClass(token, "glossterm") || HasClass(token, "term");
 }
 
 bool IsBlank(std::string_view text) {
@@ -184,7 +191,9 @@ private:
         bool sawLink = false;
         int cell = 0;
         int linkCell = -1;
-        std::string term;  // decided when its first link begins, or when it ends
+        std::string term;  // once decided
+        bool termFromLink = false;
+        bool termDecided = false;  // once its first link has begun, its term is what it is
     };
 
     void OnStartTag(const HtmlToken& token) {
@@ -217,9 +226,7 @@ private:
             (name == "code" || name == "strong" || name == "b"))
             m_term.shownTag = std::string(name);
         if (m_word.active && name == m_word.tag) ++m_word.depth;
-        if (!m_word.active &&
-            (name == "dfn" || HasClass(token, "glossterm") || HasClass(token, "term")))
-            StartWord(name, anchor);
+        if (!m_word.active && (name == "dfn" || HasTermClass(token))) StartWord(name, anchor);
         if (!anchor.empty()) m_lastAnchor = anchor;
         if (m_mayBeIndex) OnIndexStartTag(token);
     }
@@ -455,16 +462,21 @@ private:
 
     // The term an item lists: the text before its first link as it stands ("Behind (paint
     // mode)"), else that link's text without what qualifies it ("abs() (built-in function)").
-    static std::string ItemTerm(const IndexItem& item, bool& fromLink) {
-        std::string before = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
-        fromLink = before.empty();
-        if (!fromLink) return before;
-        if (item.links.empty()) return {};
-        return WithoutQualifiers(item.links.front().text);
+    // Decided once: an item's nested items ask for it again and again.
+    static std::string ItemTerm(IndexItem& item, bool& fromLink) {
+        if (!item.termDecided) {
+            item.term = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
+            item.termFromLink = item.term.empty();
+            if (item.termFromLink && !item.links.empty())
+                item.term = WithoutQualifiers(item.links.front().text);
+            item.termDecided = item.sawLink || !item.links.empty();
+        }
+        fromLink = item.termFromLink;
+        return item.term;
     }
 
     // The terms of the items an item is nested in, nearest first.
-    std::vector<std::string> ParentTerms(std::size_t level) const {
+    std::vector<std::string> ParentTerms(std::size_t level) {
         std::vector<std::string> terms;
         for (std::size_t parent = level; parent-- > 0;) {
             bool fromLink = false;
@@ -479,7 +491,7 @@ private:
     // A nested item's link text alone is no term: "(in module os)" or "built-in function" under
     // "abs()" qualify their parent.
     void GiveIndexKeys(std::size_t level) {
-        const IndexItem& item = m_items[level];
+        IndexItem& item = m_items[level];
         if (item.links.empty()) return;
         bool fromLink = false;
         std::string own = ItemTerm(item, fromLink);
