@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<WideText> encoding;
     bool utf8Output = false;
     bool keepStyles = false;
+    bool keysInText = false;
     DictionaryOptions dictionary;
     ReportOptions report;
     bool help = false;
@@ -57,6 +58,8 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             line.utf8Output = true;
         } else if (argument == u"--keep-styles") {
             line.keepStyles = true;
+        } else if (argument == u"--keys-in-text") {
+            line.keysInText = true;
         } else if (argument == u"-q" || argument == u"--quiet") {
             line.report.quiet = true;
         } else if (argument == u"-v" || argument == u"--verbose") {
@@ -76,6 +79,10 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
     }
     if (line.error.isEmpty())
         line.error = CheckDictionaryOptions(line.dictionary, line.source.has_value());
+    if (line.error.isEmpty() && line.keysInText && line.dictionary.pack)
+        line.error = Say(texts::kKeysInTextNeedsRun);
+    if (line.error.isEmpty() && line.keysInText && line.dictionary.titlesOnly)
+        line.error = Say(texts::kKeysInTextWithTitlesOnly);
     if (line.error.isEmpty() && !line.source && !line.help && !line.version &&
         !line.dictionary.pack)
         line.error = Say(texts::kSourceMissingArgument);
@@ -153,6 +160,10 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     RunResult result = run->Run(*line.source);
     reporter.ClearProgress();
     int status = ReportOutcome(console, *line.source, result, line);
+    if (line.keysInText && result.outcome == RunOutcome::Done) {
+        int written = WriteKeysIntoSourceText(console, result.outputFile, line.report);
+        if (written != 0) return written;
+    }
     if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
         RunDictionary made =
             DictionaryOfRun(*run, result, line.dictionary.name, line.dictionary.title);

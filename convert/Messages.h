@@ -163,6 +163,8 @@ inline constexpr Text kHelp{
     u"  --description 说明  词典的说明\n"
     u"  --titles-only     词典只以网页标题为词头，不另加检索词（函数名、小标题、术语、网站\n"
     u"                    自带索引中的词条）\n"
+    u"  --keys-in-text    把检索词也写进 coverted.txt（排在网页词条之后，并给网页词条加上锚点），\n"
+    u"                    供用其他程序生成词典的用户使用\n"
     u"  -q, --quiet       不显示进度和总结，错误照常显示\n"
     u"  -v, --verbose     列出每一条警告\n"
     u"  --help            显示本帮助\n"
@@ -194,6 +196,8 @@ inline constexpr Text kHelp{
     u"  --titles-only     key the dictionary by the page titles alone, without the keys it\n"
     u"                    adds for what people look up (names, headings, defined terms, the\n"
     u"                    site's own index)\n"
+    u"  --keys-in-text    write those keys into coverted.txt too (after the page entries, with\n"
+    u"                    the anchors they lead to), for dictionaries built with other programs\n"
     u"  -q, --quiet       no progress, no summary; errors are still shown\n"
     u"  -v, --verbose     list every warning\n"
     u"  --help            show this help\n"
@@ -210,6 +214,17 @@ inline constexpr Text kDictionaryInterrupted{
     u"已中断，词典未生成，原有的词典文件保持不变。",
     u"Interrupted: the dictionary was not built; the earlier dictionary files are kept as they "
     u"were."};
+inline constexpr Text kKeysInTextNeedsRun{
+    u"--keys-in-text 只能用于转换（需要源文件夹），不能与 --pack 一起使用",
+    u"--keys-in-text goes with a run (a source folder), not with --pack"};
+inline constexpr Text kKeysInTextWithTitlesOnly{u"--keys-in-text 与 --titles-only 不能一起使用",
+                                                u"--keys-in-text cannot go with --titles-only"};
+inline constexpr Text kKeysWrittenIntoText{u"已把检索词 {0} 个写入词典源文件。",
+                                           u"{0} keys written into the source text."};
+inline constexpr Text kKeysNotWrittenIntoText{
+    u"{0}。检索词没有写入词典源文件，转换得到的 coverted.txt 保持不变。",
+    u"{0}. The keys were not written into the source text; coverted.txt stays as the run wrote "
+    u"it."};
 inline constexpr Text kPackAlone{u"--pack 不能与源文件夹或 --mdx 一起使用",
                                  u"--pack cannot go with a source folder or --mdx"};
 inline constexpr Text kDictionaryOptionsAlone{
@@ -303,6 +318,8 @@ inline constexpr char16_t kUtf8OutputOption[] =
     u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）";
 inline constexpr char16_t kKeepStylesOption[] = u"保留样式表（把网页头部的样式表带进每个词条）";
 inline constexpr char16_t kBuildDictionaryOption[] = u"生成词典（.mdx/.mdd）";
+inline constexpr char16_t kTitlesOnlyOption[] =
+    u"词典只以网页标题为词头（不加函数名、小标题、术语等检索词）";
 inline constexpr char16_t kBuildingDictionary[] = u"正在生成词典……";
 inline constexpr char16_t kErrorLinePrefix[] = u"错误：";
 inline constexpr char16_t kWarningLinePrefix[] = u"警告：";

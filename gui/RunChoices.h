@@ -10,6 +10,8 @@ struct RunChoices {
     folion::ConversionOptions conversion;
     // After a finished run, NAME.mdx and NAME.mdd as `folion --mdx` builds them.
     bool buildDictionary = false;
+    // The dictionary's keys are the page titles alone, as `folion --titles-only` builds it.
+    bool titlesOnly = false;
 };
 
 struct OptionBox {
@@ -25,4 +27,6 @@ inline constexpr OptionBox kOptionBoxes[] = {
      [](RunChoices& choices) -> bool& { return choices.conversion.keepStyles; }},
     {folion::kBuildDictionaryOption, "options/buildDictionary",
      [](RunChoices& choices) -> bool& { return choices.buildDictionary; }},
+    {folion::kTitlesOnlyOption, "options/titlesOnly",
+     [](RunChoices& choices) -> bool& { return choices.titlesOnly; }},
 };

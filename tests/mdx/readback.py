@@ -305,6 +305,42 @@ def check_keys(folion, site, expected_places=None):
     return ok
 
 
+def check_keys_in_text(folion, site):
+    """--keys-in-text: the source text holds the same key entries after its page entries, and
+    the anchors they lead to; the dictionary built from it is the one --mdx builds."""
+    subprocess.run([folion, "--mdx", "--keys-in-text", "-q", site], check=True)
+    mdx_data = os.path.join(os.path.dirname(site), "mdxData")
+    name = os.path.basename(site)
+    with open(os.path.join(mdx_data, "txt", "coverted.txt"), "rb") as f:
+        entries = source_entries(f.read()[2:].decode("utf-16-le"))
+    mdx = {}
+    for key, record in MDX(os.path.join(mdx_data, name + ".mdx")).items():
+        mdx.setdefault(key.decode("utf-8"), []).append(record.rstrip(b"\0").decode("utf-8"))
+    ok = True
+    in_text = Counter((key, escape_backticks(body)) for key, body in entries)
+    aliases = {key.replace(NBSP, " ").strip(" "): "@@@LINK=" + key for key, _ in entries
+               if NBSP in key}
+    in_mdx = Counter((key, record) for key, records in mdx.items() for record in records
+                     if aliases.get(key) != record)
+    if in_text != in_mdx:
+        print(name + ": the source text's entries are not the dictionary's:",
+              list((in_text - in_mdx).keys())[:3], list((in_mdx - in_text).keys())[:3])
+        ok = False
+    subprocess.run([folion, "--pack", mdx_data, "--name", "packed", "-q"], check=True)
+
+    def after_header(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        return data[4 + int.from_bytes(data[:4], "big") + 4:]
+    if after_header(os.path.join(mdx_data, name + ".mdx")) != \
+            after_header(os.path.join(mdx_data, "packed.mdx")):
+        print(name + ": --pack of a text with its keys gives another .mdx")
+        ok = False
+    if ok:
+        print("%s: the keys written into the source text give the same dictionary" % name)
+    return ok
+
+
 def main():
     folion, sample = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix="folion-readback-")
@@ -317,7 +353,8 @@ def main():
         expected_places = make_keys_site(keyed)
         ok = all([check(folion, sample_copy, work), check(folion, generated, work),
                   check_keys(folion, sample_copy), check_keys(folion, generated),
-                  check_keys(folion, keyed, expected_places)])
+                  check_keys(folion, keyed, expected_places),
+                  check_keys_in_text(folion, keyed)])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     sys.exit(0 if ok else 1)
