@@ -52,9 +52,10 @@ install_gui_tools() {
         desktop-file-utils
 }
 
-# The independent readers that the dictionary tests read Folion's .mdx and .mdd back with.
+# The independent readers that the dictionary tests read Folion's .mdx and .mdd back with, and
+# xdotool to click a link in GoldenDict.
 install_dictionary_readers() {
-    install_packages python3-pyglossary goldendict xvfb imagemagick
+    install_packages python3-pyglossary goldendict xvfb imagemagick xdotool
 }
 
 install_windows_tools() {
