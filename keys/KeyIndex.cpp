@@ -21,6 +21,7 @@ struct KeyIndex::Candidate {
     std::uint64_t hash;  // of the folded key: sorts a group together quickly
     Ref folded;
     KeyRule rule;
+    bool named;
     std::uint32_t order;  // in the order met, within a rule
     Place place;
     Ref text;
@@ -51,7 +52,11 @@ void KeyIndex::AddEntry(std::string_view headword, std::string& body) {
     }
     for (const IndexKey& key : facts.indexKeys) {
         if (key.text.size() > kLongestKey) continue;
-        m_indexKeys.push_back({Fold(key.text, FoldKey(key.text)), m_texts.Add(key.label),
+        std::string folded = FoldKey(key.text);
+        std::size_t hash = key.link.target.rfind('#');
+        bool named = hash != std::string::npos &&
+                     FoldKey(std::string_view(key.link.target).substr(hash + 1)) == folded;
+        m_indexKeys.push_back({named, Fold(key.text, std::move(folded)), m_texts.Add(key.label),
                                m_texts.Add(key.link.target)});
     }
 }
@@ -60,7 +65,8 @@ void KeyIndex::KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_
     if (key.text.size() > kLongestKey) return;
     std::string folded = FoldKey(key.text);
     if (folded == ownFolded || !CountsTowardLimit(folded, entry)) return;
-    m_pageKeys.push_back({entry, key.rule, Fold(key.text, std::move(folded)),
+    bool named = !key.anchor.empty() && FoldKey(key.anchor) == folded;
+    m_pageKeys.push_back({entry, key.rule, named, Fold(key.text, std::move(folded)),
                           m_texts.Add(key.anchor), m_texts.Add(key.label)});
 }
 
@@ -107,6 +113,7 @@ void KeyIndex::Finish(
         if (a.hash != b.hash) return a.hash < b.hash;
         if (int order = m_texts.Get(a.folded).compare(m_texts.Get(b.folded))) return order < 0;
         if (a.rule != b.rule) return a.rule < b.rule;
+        if (a.named != b.named) return a.named;
         return a.order < b.order;
     });
     for (std::size_t begin = 0; begin < candidates.size();) {
@@ -121,13 +128,15 @@ void KeyIndex::Finish(
 std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
     std::vector<Candidate> candidates;
     std::uint32_t order = 0;
-    auto add = [&](KeyRule rule, const FoldedText& text, Place place, Ref label) {
+    auto add = [&](KeyRule rule, const FoldedText& text, Place place, Ref label,
+                   bool named = false) {
         if (text.text.size == 0 || text.text.size > kLongestKey) return;
         if (std::binary_search(m_foldedHeadwords.begin(), m_foldedHeadwords.end(), text.hash))
             return;
         place = FollowRedirects(place);
         if (m_keyEntries[place.entry]) return;
-        candidates.push_back({text.hash, text.folded, rule, order++, place, text.text, label});
+        candidates.push_back(
+            {text.hash, text.folded, rule, named, order++, place, text.text, label});
     };
     auto fold = [this](std::string_view text) { return Fold(text, FoldKey(text)); };
     // a. The titles, cleaned, and their heads: they lead to where the page's content begins.
@@ -144,7 +153,7 @@ std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
     for (const StoredKey& key : m_pageKeys) {
         auto count = m_pageCounts.find(key.text.hash);
         if (count != m_pageCounts.end() && count->second.pages > kMostPagesOfKey) continue;
-        add(key.rule, key.text, {key.entry, key.anchor}, key.label);
+        add(key.rule, key.text, {key.entry, key.anchor}, key.label, key.named);
     }
     m_pageKeys = {};
     // e. Anchors that spell words.
@@ -160,7 +169,7 @@ std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
     for (const StoredIndexKey& key : m_indexKeys) {
         Place place;
         if (Resolve(m_texts.Get(key.target), place))
-            add(KeyRule::Index, key.text, place, key.label);
+            add(KeyRule::Index, key.text, place, key.label, key.named);
     }
     m_indexKeys = {};
     return candidates;

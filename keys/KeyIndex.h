@@ -53,13 +53,17 @@ private:
         Ref folded;
         std::uint64_t hash;
     };
+    // `named`: the place's anchor is the key itself ("print" at "#print"), the surest place of
+    // all the key's places of that rule: it comes first among them.
     struct StoredKey {
         std::uint32_t entry;
         KeyRule rule;
+        bool named;
         FoldedText text;
         Ref anchor, label;
     };
     struct StoredIndexKey {
+        bool named;
         FoldedText text;
         Ref label, target;
     };
