@@ -90,17 +90,22 @@ void KeyIndex::Finish(
         std::string_view headword = m_texts.Get(m_headwords[entry]);
         m_foldedHeadwords.push_back(HashOf(FoldKey(headword)));
         if (m_keyEntries[entry]) continue;
-        m_entryOfHeadword.emplace(headword, entry);
+        m_entryOfHeadword.push_back({HashOf(headword), entry});
         titles.push_back(headword);
     }
     std::sort(m_foldedHeadwords.begin(), m_foldedHeadwords.end());
+    // By hash, and among equal headwords the first.
+    std::stable_sort(m_entryOfHeadword.begin(), m_entryOfHeadword.end(),
+                     [](const HeadwordEntry& a, const HeadwordEntry& b) { return a.hash < b.hash; });
     m_affixes = FindTitleAffixes(titles);
     titles = {};
     m_cleanTitles.resize(m_headwords.size());
     for (std::uint32_t entry = 0; entry < m_headwords.size(); ++entry) {
-        if (!m_keyEntries[entry])
-            m_cleanTitles[entry] =
-                m_texts.Add(CleanTitle(m_texts.Get(m_headwords[entry]), m_affixes));
+        if (m_keyEntries[entry]) continue;
+        std::string_view headword = m_texts.Get(m_headwords[entry]);
+        std::string cleaned = CleanTitle(headword, m_affixes);
+        // Most titles of a site without a common affix are clean already: kept once.
+        m_cleanTitles[entry] = cleaned == headword ? m_headwords[entry] : m_texts.Add(cleaned);
     }
 
     std::vector<Candidate> candidates = Candidates();
@@ -123,6 +128,8 @@ void KeyIndex::Finish(
         GiveGroup(candidates.data() + begin, candidates.data() + end, give);
         begin = end;
     }
+    // The dictionary's records are written next: what the keys held is of no more use.
+    *this = KeyIndex();
 }
 
 std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
@@ -256,17 +263,28 @@ const KeyIndex::EscapedPage& KeyIndex::Escaped(std::uint32_t entry) {
     return found->second;
 }
 
+std::optional<std::uint32_t> KeyIndex::EntryOf(std::string_view headword) const {
+    std::uint64_t hash = HashOf(headword);
+    auto found = std::lower_bound(
+        m_entryOfHeadword.begin(), m_entryOfHeadword.end(), hash,
+        [](const HeadwordEntry& entry, std::uint64_t wanted) { return entry.hash < wanted; });
+    for (; found != m_entryOfHeadword.end() && found->hash == hash; ++found) {
+        if (m_texts.Get(m_headwords[found->entry]) == headword) return found->entry;
+    }
+    return std::nullopt;
+}
+
 bool KeyIndex::Resolve(std::string_view target, Place& place) {
-    if (auto found = m_entryOfHeadword.find(target); found != m_entryOfHeadword.end()) {
-        place = {found->second, {}};
+    if (std::optional<std::uint32_t> entry = EntryOf(target)) {
+        place = {*entry, {}};
         return true;
     }
     // A headword may hold "#": the anchor is what follows the last "#" that leaves one.
     for (std::size_t hash = target.rfind('#'); hash != std::string_view::npos;
          hash = hash == 0 ? std::string_view::npos : target.rfind('#', hash - 1)) {
-        auto found = m_entryOfHeadword.find(target.substr(0, hash));
-        if (found == m_entryOfHeadword.end()) continue;
-        place = {found->second, m_texts.Add(target.substr(hash + 1))};
+        std::optional<std::uint32_t> entry = EntryOf(target.substr(0, hash));
+        if (!entry) continue;
+        place = {*entry, m_texts.Add(target.substr(hash + 1))};
         return true;
     }
     return false;

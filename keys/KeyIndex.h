@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,6 +84,7 @@ private:
     std::vector<Candidate> Candidates();
     void GiveGroup(const Candidate* begin, const Candidate* end,
                    const std::function<void(std::string_view, std::string_view)>& give);
+    std::optional<std::uint32_t> EntryOf(std::string_view headword) const;
     bool Resolve(std::string_view target, Place& place);
     Place FollowRedirects(Place place);
     std::string RecordOf(const std::vector<const Candidate*>& places);
@@ -113,7 +115,11 @@ private:
     std::unordered_map<std::uint64_t, PageCount> m_pageCounts;
 
     // Made by Finish.
-    std::unordered_map<std::string_view, std::uint32_t> m_entryOfHeadword;
+    struct HeadwordEntry {
+        std::uint64_t hash;
+        std::uint32_t entry;
+    };
+    std::vector<HeadwordEntry> m_entryOfHeadword;  // sorted by hash
     std::vector<std::uint64_t> m_foldedHeadwords;  // hashes, sorted
     TitleAffixes m_affixes;
     std::vector<Ref> m_cleanTitles;  // each page's title without the site's affixes
