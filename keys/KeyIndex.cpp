@@ -95,8 +95,9 @@ void KeyIndex::Finish(
     }
     std::sort(m_foldedHeadwords.begin(), m_foldedHeadwords.end());
     // By hash, and among equal headwords the first.
-    std::stable_sort(m_entryOfHeadword.begin(), m_entryOfHeadword.end(),
-                     [](const HeadwordEntry& a, const HeadwordEntry& b) { return a.hash < b.hash; });
+    std::stable_sort(
+        m_entryOfHeadword.begin(), m_entryOfHeadword.end(),
+        [](const HeadwordEntry& a, const HeadwordEntry& b) { return a.hash < b.hash; });
     m_affixes = FindTitleAffixes(titles);
     titles = {};
     m_cleanTitles.resize(m_headwords.size());

@@ -204,12 +204,12 @@ private:
             return;
         }
         const HtmlAttribute* id = token.Attribute("id");
-        std::string anchor = id != nullptr ? std::string(id->value) : std::string();
+        std::string_view anchor = id != nullptr ? id->value : std::string_view();
         if (name == "a") OnAnchorStart(token, anchor);
         if (!anchor.empty()) {
-            m_facts.anchors.push_back(anchor);
+            m_facts.anchors.emplace_back(anchor);
             if (name != "a" && m_foreignDepth == 0 && !IsUnseen(name))
-                m_twins.push_back({m_openAnchorAt.value_or(token.begin), anchor});
+                m_twins.push_back({m_openAnchorAt.value_or(token.begin), std::string(anchor)});
         }
         if (name == "meta" && token.Attribute("http-equiv") != nullptr) {
             std::string equiv = CollapseSpaces(token.Attribute("http-equiv")->value);
@@ -227,7 +227,7 @@ private:
             m_term.shownTag = std::string(name);
         if (m_word.active && name == m_word.tag) ++m_word.depth;
         if (!m_word.active && (name == "dfn" || HasTermClass(token))) StartWord(name, anchor);
-        if (!anchor.empty()) m_lastAnchor = anchor;
+        if (!anchor.empty()) m_lastAnchor.assign(anchor);
         if (m_mayBeIndex) OnIndexStartTag(token);
     }
 
@@ -273,15 +273,16 @@ private:
         if (m_mayBeIndex) OnIndexText(text);
     }
 
-    void OnAnchorStart(const HtmlToken& token, std::string& anchor) {
+    void OnAnchorStart(const HtmlToken& token, std::string_view& anchor) {
         // A new <a> closes one still open, as browsers read it.
         m_openAnchorAt = token.begin;
         const HtmlAttribute* name = token.Attribute("name");
-        if (anchor.empty() && name != nullptr) anchor = std::string(name->value);
+        if (anchor.empty() && name != nullptr) anchor = name->value;
         if (!anchor.empty()) {
-            m_anchorNames.insert(anchor);
-            if (m_heading.active && m_heading.innerAnchor.empty()) m_heading.innerAnchor = anchor;
-            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor = anchor;
+            m_anchorNames.emplace(anchor);
+            if (m_heading.active && m_heading.innerAnchor.empty())
+                m_heading.innerAnchor.assign(anchor);
+            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor.assign(anchor);
         }
         const HtmlAttribute* href = token.Attribute("href");
         if (href == nullptr) return;
@@ -302,21 +303,21 @@ private:
 
     // An element with an anchor and nothing in it, such as <a name="x"></a>: a heading or term
     // right after it is at that anchor.
-    void NoteEmptyAnchorStart(std::string_view name, const std::string& anchor) {
+    void NoteEmptyAnchorStart(std::string_view name, std::string_view anchor) {
         if (anchor.empty() || IsVoid(name)) return;
-        m_emptyAnchor = anchor;
-        m_emptyAnchorTag = std::string(name);
+        m_emptyAnchor.assign(anchor);
+        m_emptyAnchorTag.assign(name);
     }
 
-    void NoteOpenedSection(std::string_view name, const std::string& anchor) {
+    void NoteOpenedSection(std::string_view name, std::string_view anchor) {
         if ((name == "section" || name == "div" || name == "article") && !anchor.empty()) {
-            m_openedSection = anchor;
+            m_openedSection.assign(anchor);
         } else if (!IsWrapper(name) && !IsHeading(name)) {
             m_openedSection.clear();
         }
     }
 
-    void StartHeading(std::string_view name, const std::string& anchor) {
+    void StartHeading(std::string_view name, std::string_view anchor) {
         FinishHeading();
         m_heading = Capture{};
         m_heading.active = true;
@@ -348,7 +349,7 @@ private:
         Offer(KeyRule::Heading, text, anchor, text);
     }
 
-    void StartTerm(const std::string& anchor) {
+    void StartTerm(std::string_view anchor) {
         m_term = Capture{};
         m_term.active = true;
         m_term.ownAnchor = anchor;
@@ -379,11 +380,11 @@ private:
             Offer(KeyRule::Term, shown, anchor, dotted ? anchor : shown);
     }
 
-    void StartWord(std::string_view name, const std::string& anchor) {
+    void StartWord(std::string_view name, std::string_view anchor) {
         m_word = Capture{};
         m_word.active = true;
         m_word.tag = std::string(name);
-        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : anchor;
+        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : std::string(anchor);
     }
 
     void FinishWord() {
