@@ -50,10 +50,10 @@ install_bench_tools
 
 if [ -z "$folion" ]; then
     if [ ! -f "$root/build-bench/build.ninja" ]; then
-        cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DFOLION_TESTS=OFF >/dev/null
+        quietly cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DFOLION_TESTS=OFF
     fi
-    cmake --build "$root/build-bench" --target folion >/dev/null
+    quietly cmake --build "$root/build-bench" --target folion
     folion=$root/build-bench/cli/folion
 fi
 mkdir -p "$work"
