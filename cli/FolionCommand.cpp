@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/Console.h"
+#include "folion/Version.h"
 #include "cli/ConsoleReporter.h"
 #include "cli/DictionaryCommand.h"
 #include "convert/ConversionRun.h"
@@ -15,7 +16,7 @@ namespace {
 
 enum ExitStatus { kDone = 0, kInputLost = 1, kCannotRun = 2, kInterrupted = 130 };
 
-constexpr char16_t kVersion[] = u"folion 1.0.0.1\n";
+constexpr char16_t kVersion[] = u"folion " FOLION_VERSION_TEXT "\n";
 
 struct CommandLine {
     std::optional<WideText> source;
