@@ -4,11 +4,11 @@
 #include <string>
 
 #include "cli/Console.h"
-#include "folion/Version.h"
 #include "cli/ConsoleReporter.h"
 #include "cli/DictionaryCommand.h"
 #include "convert/ConversionRun.h"
 #include "convert/Messages.h"
+#include "folion/Version.h"
 
 namespace folion {
 
