@@ -146,6 +146,48 @@ private:
     std::string m_bytes;
 };
 
+// Writes the text at `path` with its keys into `temporary`; gives how many keys it wrote.
+std::int64_t WriteWithKeys(const WideText& path, const WideText& temporary) {
+    TextLines lines(path);
+    TextWriter out(temporary, lines.TextMark());
+    keys::KeyIndex index;
+    std::string line;
+    std::string headword;
+    std::string body;
+    bool inEntry = false;
+    std::size_t bodyLines = 0;
+    while (lines.Next(line)) {
+        if (!inEntry) {
+            out.Line(line);
+            headword.assign(Trimmed(line));
+            inEntry = !headword.empty();
+            body.clear();
+            bodyLines = 0;
+            continue;
+        }
+        if (Trimmed(line) != "</>") {
+            if (bodyLines++ > 0) body.append("\r\n");
+            body.append(line);
+            continue;
+        }
+        index.AddEntry(headword, body);
+        if (bodyLines > 0) out.Lines(body, "\r\n");
+        out.Line(line);
+        inEntry = false;
+    }
+    // A text that ends inside an entry is not a source text; the rest goes as it was.
+    if (inEntry && bodyLines > 0) out.Lines(body, "\r\n");
+    std::int64_t keys = 0;
+    index.Finish([&](std::string_view key, std::string_view record) {
+        out.Line(key);
+        out.Lines(record, "\n");
+        out.Line("</>");
+        ++keys;
+    });
+    out.Close();
+    return keys;
+}
+
 }  // namespace
 
 KeysInTextResult WriteKeysIntoText(const WideText& sourceText) {
@@ -153,42 +195,8 @@ KeysInTextResult WriteKeysIntoText(const WideText& sourceText) {
     WideText temporary = sourceText + u".keys.part";
     try {
         mdx::OwnFiles own({temporary});
-        TextLines lines(sourceText);
-        TextWriter out(temporary, lines.TextMark());
-        keys::KeyIndex index;
-        std::string line;
-        std::string headword;
-        std::string body;
-        bool inEntry = false;
-        std::size_t bodyLines = 0;
-        while (lines.Next(line)) {
-            if (!inEntry) {
-                out.Line(line);
-                headword.assign(Trimmed(line));
-                inEntry = !headword.empty();
-                body.clear();
-                bodyLines = 0;
-                continue;
-            }
-            if (Trimmed(line) != "</>") {
-                if (bodyLines++ > 0) body.append("\r\n");
-                body.append(line);
-                continue;
-            }
-            index.AddEntry(headword, body);
-            if (bodyLines > 0) out.Lines(body, "\r\n");
-            out.Line(line);
-            inEntry = false;
-        }
-        // A text that ends inside an entry is not a source text; the rest goes as it was.
-        if (inEntry && bodyLines > 0) out.Lines(body, "\r\n");
-        index.Finish([&](std::string_view key, std::string_view record) {
-            out.Line(key);
-            out.Lines(record, "\n");
-            out.Line("</>");
-            ++result.keys;
-        });
-        out.Close();
+        result.keys = WriteWithKeys(sourceText, temporary);
+        // The text is closed by now: Windows replaces no file that is open.
         if (platform::OsError error = platform::renameFile(temporary.view(), sourceText.view()))
             mdx::FailWith(mdx::BuildProblemKind::WriteFailed, sourceText, error);
         result.written = true;

@@ -80,8 +80,10 @@ std::string Replaced(const std::string& text, std::string_view from, std::string
 // lead to, and the dictionary of that text is the one --mdx builds.
 TEST(Dictionary, KeysWrittenIntoTheTextGiveTheSameDictionary) {
     const Tree site = {
+        // UTF-8 by their own word: every system code page reads them alike.
         {"site/os.html",
-         "<title>os.path \xE2\x80\x94 Paths</title>\r\n<body>\r\n<p>About paths.</p>\r\n<dl><dt "
+         "<meta charset=\"utf-8\"><title>os.path \xE2\x80\x94 Paths</title>\r\n<body>\r\n<p>About "
+         "paths.</p>\r\n<dl><dt "
          "id=\"os.path.join\">join</dt><dd>Joins.</dd></dl>\r\n"},
         {"site/sys.html", "<title>sys</title>\r\n<body>\r\n<h2 id=\"argv\">argv</h2>\r\n"},
     };
