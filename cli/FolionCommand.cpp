@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<WideText> encoding;
     bool utf8Output = false;
     bool keepStyles = false;
+    bool usedFilesOnly = false;
     DictionaryOptions dictionary;
     ReportOptions report;
     bool help = false;
@@ -57,6 +58,8 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             line.utf8Output = true;
         } else if (argument == u"--keep-styles") {
             line.keepStyles = true;
+        } else if (argument == u"--used-files-only") {
+            line.usedFilesOnly = true;
         } else if (argument == u"-q" || argument == u"--quiet") {
             line.report.quiet = true;
         } else if (argument == u"-v" || argument == u"--verbose") {
@@ -83,7 +86,7 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
 }
 
 void PrintSummary(Console& console, const RunResult& result, bool verbose) {
-    WideText summary = DescribeDone(result) + u"\n";
+    WideText summary = DescribeDone(result, true) + u"\n";
     WideText problems = DescribeProblemCounts(result.problems);
     if (!problems.isEmpty()) {
         summary.append(Say(texts::kProblems, {problems}).view());
@@ -142,6 +145,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     ConversionOptions options;
     options.utf8Output = line.utf8Output;
     options.keepStyles = line.keepStyles;
+    options.usedFilesOnly = line.usedFilesOnly;
     if (line.encoding && !platform::findCodePage(Narrow(*line.encoding), options.pageCodePage)) {
         PrintError(console, Say(texts::kUnknownEncoding, {*line.encoding}));
         return kCannotRun;
