@@ -175,7 +175,7 @@ private:
     // Style sheets (StyleRewriter.cpp).
     struct SheetText;
     SheetText ReadStyleSheet(const WideText& path) const;
-    std::vector<std::optional<std::size_t>> StyleTargets(const WideText& path);
+    std::vector<WideText> StyleTargets(const WideText& path);
     std::optional<std::size_t> StyleTarget(const WideText& from, const WideText& folder,
                                            const WideText& value, bool report);
     struct RewrittenSheet;

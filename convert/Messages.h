@@ -100,8 +100,8 @@ inline constexpr Text kMissingLink{u"链接的网页不存在：{0} 中的 \"{1}
                                    u"Linked page missing: \"{1}\" in {0} ({2})"};
 inline constexpr Text kOutsideLink{u"链接的网页不在词典中：{0} 中的 \"{1}\"（{2}）",
                                    u"Linked page outside the dictionary: \"{1}\" in {0} ({2})"};
-inline constexpr Text kMissingDataFile{u"引用的文件不存在：{0} 中的 \"{1}\"（{2}）",
-                                       u"Named file missing: \"{1}\" in {0} ({2})"};
+inline constexpr Text kMissingDataFile{u"数据文件不存在：{0} 中的 \"{1}\"（{2}）",
+                                       u"Data file missing: \"{1}\" in {0} ({2})"};
 inline constexpr Text kHeadwordCollision{u"词头重复：\"{0}\"：{1} 与 {2}",
                                          u"Repeated headword \"{0}\": {1} and {2}"};
 inline constexpr Text kEncodingUnavailable{

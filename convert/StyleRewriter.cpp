@@ -26,6 +26,11 @@ bool IsUtf8(std::string_view bytes) {
     return valid;
 }
 
+WideText DecimalDigits(std::size_t value) {
+    std::string digits = std::to_string(value);
+    return WideText(std::u16string(digits.begin(), digits.end()));
+}
+
 // The encoding that a sheet's `@charset "NAME";` declares, as its first bytes.
 std::string_view DeclaredCharset(std::string_view bytes) {
     constexpr std::string_view kCharset = "@charset \"";
@@ -111,15 +116,25 @@ std::optional<std::size_t> CConversionRun::StyleTarget(const WideText& from, con
     return named.dataFile;
 }
 
-// What each reference of the sheet at `path` names, in order: the same for two sheets exactly
-// when their copies come out the same.
-std::vector<std::optional<std::size_t>> CConversionRun::StyleTargets(const WideText& path) {
+// What each reference of the sheet at `path` comes to, in order: the same for two sheets when
+// their copies come out the same. A file named already is known by its data name, which files
+// with the same bytes share; one named later, by its place in the tree.
+std::vector<WideText> CConversionRun::StyleTargets(const WideText& path) {
     SheetText sheet = ReadStyleSheet(path);
     WideText folder = path.leftOf(path.lastIndexOf(u'\\'));
-    std::vector<std::optional<std::size_t>> targets;
+    std::vector<WideText> targets;
     StyleScanner scanner;
-    for (const StyleReference& reference : scanner.Scan(sheet.bytes))
-        targets.push_back(StyleTarget(path, folder, sheet.ValueAt(reference), false));
+    for (const StyleReference& reference : scanner.Scan(sheet.bytes)) {
+        std::optional<std::size_t> target =
+            StyleTarget(path, folder, sheet.ValueAt(reference), false);
+        if (!target) {
+            targets.emplace_back();
+        } else if (!m_tree[*target].dataName.isEmpty()) {
+            targets.push_back(u"=" + m_tree[*target].dataName);
+        } else {
+            targets.push_back(u"#" + DecimalDigits(*target));
+        }
+    }
     return targets;
 }
 

@@ -243,9 +243,9 @@ TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
                                 workspace.Shown("site/.hidden/h.html") + "）",
                             "Linked page outside the dictionary: \"../.hidden/h.html\" in " + page +
                                 " (" + workspace.Shown("site/.hidden/h.html") + ")")),
-            WarningLine(Say("引用的文件不存在：" + page + " 中的 \"/_images/gone.png\"（" +
+            WarningLine(Say("数据文件不存在：" + page + " 中的 \"/_images/gone.png\"（" +
                                 workspace.Shown("site/library/_images/gone.png") + "）",
-                            "Named file missing: \"/_images/gone.png\" in " + page + " (" +
+                            "Data file missing: \"/_images/gone.png\" in " + page + " (" +
                                 workspace.Shown("site/library/_images/gone.png") + ")")),
             WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"x~2.png\"：" +
                                 workspace.Shown("site/x.png"),
