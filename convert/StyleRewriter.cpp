@@ -91,11 +91,14 @@ CConversionRun::SheetText CConversionRun::ReadStyleSheet(const WideText& path) c
     sheet.error = ReadWholeFile(path, sheet.bytes);
     std::string_view charset = DeclaredCharset(sheet.bytes);
     platform::CodePage declared;
-    if (sheet.bytes.starts_with(kUtf8Mark) || IsUtf8(sheet.bytes)) {
+    // As browsers read a sheet: by its mark, else by its @charset, else as UTF-8 when it is.
+    if (sheet.bytes.starts_with(kUtf8Mark)) {
         sheet.isUtf8 = true;
     } else if (!charset.empty() && platform::findCodePage(charset, declared)) {
         sheet.isUtf8 = declared == platform::utf8CodePage();
         sheet.codePage = declared;
+    } else if (IsUtf8(sheet.bytes)) {
+        sheet.isUtf8 = true;
     } else {
         sheet.isUtf8 = false;
         sheet.codePage = m_options.pageCodePage;
