@@ -3,13 +3,17 @@
 // files that pages name but the tree lacks, and files that no page uses.
 #include "convert/RunDictionary.h"
 #include "frontend/DictionaryAlongside.h"
+#include "platform/FileSystem.h"
+#include "tests/FaultyFileSystem.h"
 #include "tests/MdxFileReader.h"
 #include "tests/e2e/Fixture.h"
 
 namespace folion::e2e {
 namespace {
 
+using test::FaultyFileSystem;
 using test::MdxFileContents;
+using test::OsErrors;
 using test::ReadMdxFile;
 
 // The files of mdxData/NAME.mdd by name, without the leading "\".
@@ -358,6 +362,37 @@ TEST(DataFiles, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
         EXPECT_EQ(data["s.css"], "i { background: url(ab~2.png) }");
         EXPECT_EQ(MddFiles(workspace, "site"), data);
     }
+}
+
+// A rewritten style sheet that cannot be written is reported as a copy that failed; the older
+// copy stays, and the .mdd holds what the data folder holds.
+TEST(DataFiles, AStyleSheetThatCannotBeWrittenKeepsItsOlderCopy) {
+    Workspace workspace;
+    workspace.Write({
+        {"site/css/s.css", "i { background: url(../img/a.png) }"},
+        {"site/img/a.png", "png"},
+        {"site/index.html",
+         "<title>Home</title>\r\n<link rel=\"stylesheet\" href=\"css/s.css\">\r\n"},
+        {"mdxData/data/s.css", "an older copy"},
+    });
+    FaultyFileSystem faulty;
+    faulty.FailRename(u"\\data\\s.css", OsErrors::kAccessDenied);
+    CommandResult result;
+    {
+        platform::ScopedFileSystem scope(faulty);
+        result = workspace.Convert("site", {"--keep-styles", "--mdx", "-q"});
+    }
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(
+        result.err,
+        ErrorLine(Say("无法复制文件：" + workspace.Shown("site/css/s.css") + "（拒绝访问）",
+                      "Cannot copy " + workspace.Shown("site/css/s.css") + " (access denied)")) +
+            "\n");
+    std::map<std::string, std::string> data = workspace.DataFiles();
+    EXPECT_EQ(data,
+              (std::map<std::string, std::string>{{"a.png", "png"}, {"s.css", "an older copy"}}));
+    EXPECT_EQ(MddFiles(workspace, "site"), data);
 }
 
 // A tree as mirroring tools save it: beside the pages and what they use, the tool's cache and
