@@ -161,13 +161,22 @@ CConversionRun::RewrittenSheet CConversionRun::RewriteStyleSheet(std::size_t ind
         std::optional<std::size_t> target = StyleTarget(path, folder, value, report);
         if (!target) continue;
         rewritten.uses.push_back(*target);
-        WideText name = NameText(m_tree[*target].dataName);
         std::string_view written =
             std::string_view(sheet.bytes).substr(reference.begin, reference.end - reference.begin);
-        rewritten.bytes.append(sheet.bytes, copied, reference.begin - copied);
-        rewritten.bytes += sheet.Encoded(StyleValueText(name, reference.quote));
-        rewritten.bytes += WrittenFragment(written);
-        copied = reference.end;
+        // The fragment as written goes through the sheet's own encoding and back: it is ASCII
+        // or characters of that encoding, which come back as they were.
+        std::u16string fragment;
+        if (sheet.isUtf8) {
+            platform::unicode::decodeUtf8Text(WrittenFragment(written), fragment);
+        } else {
+            platform::decode(sheet.codePage, WrittenFragment(written), fragment);
+        }
+        std::size_t from = reference.begin, to = reference.end;
+        if (reference.isImportString && reference.isClosed) --from, ++to;
+        rewritten.bytes.append(sheet.bytes, copied, from - copied);
+        rewritten.bytes += sheet.Encoded(
+            StyleReferenceText(reference, NameText(m_tree[*target].dataName), fragment));
+        copied = to;
     }
     rewritten.bytes.append(sheet.bytes, copied);
     return rewritten;
@@ -221,11 +230,13 @@ WideText CConversionRun::RewriteInlineStyle(const WideText& folder, std::u16stri
         std::optional<std::size_t> target = StyleTarget(m_currentPage, folder, value, true);
         if (!target) continue;
         m_tree[*target].isUsed = true;
-        rewritten.append(css.substr(copied, reference.begin - copied));
-        rewritten.append(
-            StyleValueText(NameText(m_tree[*target].dataName), reference.quote).view());
-        rewritten.append(WrittenFragment(written));
-        copied = reference.end;
+        std::size_t from = reference.begin, to = reference.end;
+        if (reference.isImportString && reference.isClosed) --from, ++to;
+        rewritten.append(css.substr(copied, from - copied));
+        rewritten.append(StyleReferenceText(reference, NameText(m_tree[*target].dataName),
+                                            WrittenFragment(written))
+                             .view());
+        copied = to;
     }
     rewritten.append(css.substr(copied));
     return rewritten;

@@ -83,7 +83,8 @@ std::vector<StyleReference> ScanText(std::basic_string_view<Unit> text, bool& in
             std::size_t value = SkipBlanks(text, at + 4);
             if (value < text.size() && (text[value] == '"' || text[value] == '\'')) {
                 std::size_t close = StringEnd(text, value);
-                references.push_back({value + 1, close, static_cast<char16_t>(text[value])});
+                references.push_back({value + 1, close, static_cast<char16_t>(text[value]), false,
+                                      close < text.size() && text[close] == text[value]});
                 at = close + 1;
                 continue;
             }
@@ -102,7 +103,8 @@ std::vector<StyleReference> ScanText(std::basic_string_view<Unit> text, bool& in
             std::size_t value = SkipBlanks(text, at + 7);
             if (value < text.size() && (text[value] == '"' || text[value] == '\'')) {
                 std::size_t close = StringEnd(text, value);
-                references.push_back({value + 1, close, static_cast<char16_t>(text[value])});
+                references.push_back({value + 1, close, static_cast<char16_t>(text[value]), true,
+                                      close < text.size() && text[close] == text[value]});
                 at = close + 1;
             } else {
                 at = value;
@@ -206,6 +208,15 @@ WideText StyleValueText(const WideText& text, char16_t quote) {
         written.append(unit);
     }
     return written;
+}
+
+WideText StyleReferenceText(const StyleReference& reference, const WideText& name,
+                            std::u16string_view fragment) {
+    WideText text = StyleValueText(name, reference.quote);
+    text.append(fragment);
+    if (!reference.isImportString || !reference.isClosed) return text;
+    WideText quote(std::u16string(1, reference.quote));
+    return u"url(" + quote + text + quote + u")";
 }
 
 std::vector<StyleBlocks::Span> StyleBlocks::CssSpans(const WideText& line) {

@@ -17,6 +17,10 @@ struct StyleReference {
     std::size_t begin = 0;
     std::size_t end = 0;
     char16_t quote = 0;  // '"' or '\'', or 0 for an unquoted url(...)
+    // The plain string of an @import rule, not a url(...).
+    bool isImportString = false;
+    // The string's closing quote ends it, not a line break or the end of the text.
+    bool isClosed = true;
 };
 
 // Finds the references of style sheet text, left to right, past comments and the strings that
@@ -45,6 +49,13 @@ WideText DecodeStyleEscapes(std::u16string_view value);
 // `text` written as the value of a reference quoted by `quote` (0: an unquoted url(...)): what
 // would end the value early is escaped with "\", line breaks and tabs by their hex digits.
 WideText StyleValueText(const WideText& text, char16_t quote);
+
+// What a rewritten reference is written as: `name` as StyleValueText writes it, then `fragment`
+// as it was written. The plain string of a closed @import becomes a url(...) with the same quotes
+// (whose text then replaces the string's quotes too): the same rule to CSS, and the form that
+// dictionary readers follow, where some read the string from the entry's own place instead.
+WideText StyleReferenceText(const StyleReference& reference, const WideText& name,
+                            std::u16string_view fragment);
 
 // The fragment of a value as written, from its first "#": what a rewritten value keeps of it
 // ("icons.svg#home" names a part of the file). Taken as written, not decoded, so that it can

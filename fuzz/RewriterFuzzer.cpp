@@ -104,9 +104,9 @@ WideText RewriteSource(const WideText& value) {
     return reference.path.isEmpty() || name.isEmpty() ? value : name;
 }
 
-// Each local url(...) value becomes its bare name made a data name, escaped as the style text
-// wants it, with its fragment as written; the text around the values stays as it is, and no
-// value leaves the text's bounds.
+// Each local url(...) value or @import string becomes its bare name made a data name, written as
+// the style text wants it, with its fragment as written; the text around the values stays as it
+// is, and no value leaves the text's bounds.
 WideText RewriteStyle(const WideText& value) {
     std::u16string_view css = value.view();
     StyleScanner scanner;
@@ -123,10 +123,18 @@ WideText RewriteStyle(const WideText& value) {
         if (StaysAsWritten(url)) continue;
         LocalReference local = SplitLocal(url);
         if (local.path.isEmpty() || local.BareName().isEmpty()) continue;
-        rewritten.append(css.substr(copied, reference.begin - copied));
-        rewritten.append(StyleValueText(SafeDataName(local.BareName()), reference.quote).view());
-        rewritten.append(WrittenFragment(written));
-        copied = reference.end;
+        std::size_t from = reference.begin, to = reference.end;
+        if (reference.isImportString && reference.isClosed) {
+            Require(from > 0 && to < css.size() && css[from - 1] == reference.quote &&
+                        css[to] == reference.quote,
+                    "a closed @import string lies between its quotes");
+            --from, ++to;
+        }
+        rewritten.append(css.substr(copied, from - copied));
+        rewritten.append(
+            StyleReferenceText(reference, SafeDataName(local.BareName()), WrittenFragment(written))
+                .view());
+        copied = to;
     }
     rewritten.append(css.substr(copied));
     return rewritten;

@@ -240,7 +240,7 @@ TEST(DataFiles, KeptStyleSheetsNameTheirFilesByTheirDataNames) {
               }));
     std::map<std::string, std::string> data = workspace.DataFiles();
     EXPECT_EQ(data["theme.css"],
-              "@import \"base.css\";\n"
+              "@import url(\"base.css\");\n"
               "/* url(commented.png) */\n"
               "body { background: url(one-up.png) }\n"
               "h1 { background-image: url( 'two-up.png' ) }\n"
@@ -426,7 +426,7 @@ TEST(DataFiles, UsedFilesOnlyCopiesAndPacksWhatPagesUse) {
     Workspace workspace;
     workspace.Write(kMirroredSite);
     const std::map<std::string, std::string> used = {
-        {"site.css", "@import \"fonts.css\";\nbody { background: url(bg.png) }\n"},
+        {"site.css", "@import url(\"fonts.css\");\nbody { background: url(bg.png) }\n"},
         {"fonts.css", "@font-face { src: url(font.woff) }\n"},
         {"font.woff", "font"},
         {"used.png", "used"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/References.h"
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,30 @@ TEST(StyleSheetsTest, TheScanFindsUrlValuesAndImportStrings) {
     for (const Case& c : cases) {
         StyleScanner scanner;
         EXPECT_EQ(Values(c.css, scanner.Scan(c.css)), c.found) << Shown(c.css);
+    }
+}
+
+// The plain string of a closed @import is written as a url(...) with the same quotes, which
+// dictionary readers follow; every other reference keeps its form.
+TEST(StyleSheetsTest, AnImportStringIsWrittenAsAUrl) {
+    struct Case {
+        std::u16string_view css;
+        std::u16string_view written;
+    };
+    for (const Case& c : {
+             Case{u"@import \"a b.css#x\";", u"url(\"a b.css#x\")"},
+             Case{u"@import 'it.css' print;", u"url('it.css')"},
+             Case{u"@import \"open.css\n", u"open.css"},
+             Case{u"@import url(\"u.css\");", u"u.css"},
+             Case{u"x{b:url(a b.png#f)}", u"a\\ b.png#f"},
+         }) {
+        std::vector<StyleReference> found = StyleScanner().Scan(c.css);
+        ASSERT_EQ(found.size(), 1u) << Shown(c.css);
+        std::u16string_view value = c.css.substr(found[0].begin, found[0].end - found[0].begin);
+        LocalReference local = SplitLocal(WideText(value));
+        EXPECT_EQ(StyleReferenceText(found[0], local.path, WrittenFragment(value)),
+                  WideText(c.written))
+            << Shown(c.css);
     }
 }
 
