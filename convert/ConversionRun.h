@@ -2,9 +2,10 @@
 // (mdxData\txt\coverted.txt) and the flat data folder (mdxData\data\) beside the source folder.
 //
 // The run lists the tree depth-first, gives every file that is not a page its name in the data
-// folder, then turns every page into one entry and copies every other file into the data folder. It
-// prints and shows nothing: progress and problems go to the listener, and the outcome comes back
-// from Run.
+// folder, then turns every page into one entry and copies every other file into the data folder
+// (with usedFilesOnly, once the pages are converted, only the files they use; with keepStyles,
+// the style sheets rewritten to name their files by their data names). It prints and shows
+// nothing: progress and problems go to the listener, and the outcome comes back from Run.
 #pragma once
 
 #include <optional>

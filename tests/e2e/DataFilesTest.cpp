@@ -35,6 +35,20 @@ std::string EntryOf(const Workspace& workspace, std::string_view headword) {
     return {};
 }
 
+// The values of `attribute="..."` (or of url(...) for "url") in `text`, in order.
+std::vector<std::string> Values(const std::string& text, const std::string& attribute) {
+    std::string open = attribute == "url" ? "url(" : attribute + "=\"";
+    char close = attribute == "url" ? ')' : '"';
+    std::vector<std::string> values;
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        at += open.size();
+        std::size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        values.push_back(text.substr(at, end - at));
+    }
+    return values;
+}
+
 std::string DataFileMissing(const Workspace& workspace, const std::string& from,
                             const std::string& value, const std::string& lookedFor) {
     return WarningLine(Say("数据文件不存在：" + workspace.Shown(from) + " 中的 \"" + value +
@@ -222,6 +236,14 @@ TEST(DataFiles, KeptStyleSheetsNameTheirFilesByTheirDataNames) {
     workspace.Write(kStyledSite);
 
     CommandResult result = workspace.Convert("site", {"--keep-styles", "-v"});
+    std::map<std::string, std::string> data = workspace.DataFiles();
+    // Of the two bg.png, the first the walk meets keeps the name: css/ lists before img/ (on
+    // Windows the file system's order decides).
+    bool imgFirst = data["bg.png"] == "img bg";
+#ifndef _WIN32
+    EXPECT_FALSE(imgFirst);
+#endif
+    std::string imgBg = imgFirst ? "bg.png" : "bg~2.png";
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, Summary(workspace, 1, 1, 12,
@@ -233,28 +255,28 @@ TEST(DataFiles, KeptStyleSheetsNameTheirFilesByTheirDataNames) {
                   WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"bg~2.png\"：",
                                   "Renamed \"bg~2.png\" in the data folder, which holds another "
                                   "file of its name: ") +
-                              workspace.Shown("site/img/bg.png")),
+                              workspace.Shown(imgFirst ? "site/css/bg.png" : "site/img/bg.png")),
                   DataFileMissing(workspace, "site/css/sub/theme.css", "gone.png",
                                   "site/css/sub/gone.png"),
                   DataFileMissing(workspace, "site/page.html", "img/gone.png", "site/img/gone.png"),
               }));
-    std::map<std::string, std::string> data = workspace.DataFiles();
     EXPECT_EQ(data["theme.css"],
               "@import url(\"base.css\");\n"
               "/* url(commented.png) */\n"
               "body { background: url(one-up.png) }\n"
               "h1 { background-image: url( 'two-up.png' ) }\n"
-              "h2 { background: URL(\"bg~2.png\") }\n"
-              ".icon { background: url(icons.svg#home) }\n"
-              ".gone { background: url(gone.png) }\n"
-              ".data { background: url(data:image/png;base64,AAAA) }\n"
-              ".web { background: url(https://example.com/x.png) }\n"
-              ".root { background: url(two-up.png) }\n"
-              ".space { background: url(sp\\ ace.png) }\n");
+              "h2 { background: URL(\"" +
+                  imgBg +
+                  "\") }\n"
+                  ".icon { background: url(icons.svg#home) }\n"
+                  ".gone { background: url(gone.png) }\n"
+                  ".data { background: url(data:image/png;base64,AAAA) }\n"
+                  ".web { background: url(https://example.com/x.png) }\n"
+                  ".root { background: url(two-up.png) }\n"
+                  ".space { background: url(sp\\ ace.png) }\n");
     EXPECT_EQ(data["base.css"], "@import url(reset.css);\np { background: url(\"two-up.png\") }\n");
     EXPECT_EQ(data["reset.css"], "html { background: url('dot.png') }\n");
-    EXPECT_EQ(data["bg.png"], "css bg");
-    EXPECT_EQ(data["bg~2.png"], "img bg");
+    EXPECT_EQ(data[imgBg], "img bg");
     EXPECT_EQ(workspace.Dictionary(),
               Entry({"Styled", "<link rel=\"stylesheet\" href=\"theme.css\">", "<style>",
                      ".b { background: url(block.png) } /* url(img/gone.png)",
@@ -307,25 +329,29 @@ TEST(DataFiles, StyleSheetsAreCopiesOfTheirOwn) {
     CommandResult result = workspace.Convert("site", {"--keep-styles", "--mdx", "-q"});
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(workspace.Dictionary(),
-              Entry({"Sheets",
-                     "<link rel=\"stylesheet\" href=\"s.css\"><link rel=\"stylesheet\" "
-                     "href=\"s~2.css\">",
-                     "<link rel=\"stylesheet\" href=\"s.css\"><link rel=\"stylesheet\" "
-                     "href=\"g.css\">",
-                     "<link rel=\"stylesheet\" href=\"theme\">"}));
     std::map<std::string, std::string> data = workspace.DataFiles();
-    EXPECT_EQ(data, (std::map<std::string, std::string>{
-                        {"p.png", "A"},
-                        {"p~2.png", "B"},
-                        {"s.css", "x { background: url(p.png) }"},
-                        {"s~2.css", "x { background: url(p~2.png) }"},
-                        {"\xE5\x9B\xBE.png", "picture"},
-                        {"g.css",
-                         "@charset \"GBK\";\nx { background: url(\\0056fe.png) } /* "
-                         "\xCD\xBC */"},
-                        {"theme", "y { background: url(p.png) }"},
-                    }));
+    // The first folder the walk meets keeps the plain names (on Windows the file system's order
+    // decides which): each sheet's copy names the picture of its own folder, and the sheets of
+    // a/ and c/, whose pictures share a copy, share theirs.
+    std::vector<std::string> links = Values(EntryOf(workspace, "Sheets"), "href");
+    ASSERT_EQ(links.size(), 5u);
+    for (std::size_t i : {0, 1, 2, 4}) {
+        std::vector<std::string> urls = Values(data[links[i]], "url");
+        ASSERT_EQ(urls.size(), 1u) << links[i];
+        EXPECT_EQ(data[urls[0]], i == 1 ? "B" : "A") << links[i];
+    }
+    EXPECT_EQ(links[0], links[2]);
+    EXPECT_NE(links[0], links[1]);
+    EXPECT_EQ(links[3], "g.css");
+    EXPECT_EQ(data["g.css"],
+              "@charset \"GBK\";\nx { background: url(\\0056fe.png) } /* \xCD\xBC */");
+    EXPECT_EQ(data["\xE5\x9B\xBE.png"], "picture");
+    EXPECT_EQ(links[4], "theme");
+    EXPECT_EQ(data.size(), 7u);
+#ifndef _WIN32
+    EXPECT_EQ(links, (std::vector<std::string>{"s.css", "s~2.css", "s.css", "g.css", "theme"}));
+    EXPECT_EQ(data["s~2.css"], "x { background: url(p~2.png) }");
+#endif
     // The .mdd is the data folder as the run left it, the sheet rewritten after the plan too.
     EXPECT_EQ(MddFiles(workspace, "site"), data);
 }
@@ -359,7 +385,13 @@ TEST(DataFiles, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
         ASSERT_TRUE(built.built);
         EXPECT_TRUE(built.dataPackedAlong);
         std::map<std::string, std::string> data = workspace.DataFiles();
-        EXPECT_EQ(data["s.css"], "i { background: url(ab~2.png) }");
+        // Where the walk meets css/ first (on Windows, the file system's order decides), its
+        // picture keeps the plain name, and the copy is shorter than the sheet.
+        std::string picture = data["ab.png"] == "2" ? "ab.png" : "ab~2.png";
+#ifndef _WIN32
+        EXPECT_EQ(picture, "ab~2.png");
+#endif
+        EXPECT_EQ(data["s.css"], "i { background: url(" + picture + ") }");
         EXPECT_EQ(MddFiles(workspace, "site"), data);
     }
 }
