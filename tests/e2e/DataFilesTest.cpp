@@ -239,7 +239,7 @@ TEST(DataFiles, KeptStyleSheetsNameTheirFilesByTheirDataNames) {
     std::map<std::string, std::string> data = workspace.DataFiles();
     // Of the two bg.png, the first the walk meets keeps the name: css/ lists before img/ (on
     // Windows the file system's order decides).
-    bool imgFirst = data["bg.png"] == "img bg";
+    bool imgFirst = data.at("bg.png") == "img bg";
 #ifndef _WIN32
     EXPECT_FALSE(imgFirst);
 #endif
@@ -330,6 +330,9 @@ TEST(DataFiles, StyleSheetsAreCopiesOfTheirOwn) {
 
     EXPECT_EQ(result.status, 0) << result.err;
     std::map<std::string, std::string> data = workspace.DataFiles();
+    EXPECT_EQ(data.size(), 7u);
+    // The .mdd is the data folder as the run left it, the sheet rewritten after the plan too.
+    EXPECT_EQ(MddFiles(workspace, "site"), data);
     // The first folder the walk meets keeps the plain names (on Windows the file system's order
     // decides which): each sheet's copy names the picture of its own folder, and the sheets of
     // a/ and c/, whose pictures share a copy, share theirs.
@@ -347,13 +350,10 @@ TEST(DataFiles, StyleSheetsAreCopiesOfTheirOwn) {
               "@charset \"GBK\";\nx { background: url(\\0056fe.png) } /* \xCD\xBC */");
     EXPECT_EQ(data["\xE5\x9B\xBE.png"], "picture");
     EXPECT_EQ(links[4], "theme");
-    EXPECT_EQ(data.size(), 7u);
 #ifndef _WIN32
     EXPECT_EQ(links, (std::vector<std::string>{"s.css", "s~2.css", "s.css", "g.css", "theme"}));
     EXPECT_EQ(data["s~2.css"], "x { background: url(p~2.png) }");
 #endif
-    // The .mdd is the data folder as the run left it, the sheet rewritten after the plan too.
-    EXPECT_EQ(MddFiles(workspace, "site"), data);
 }
 
 // The .mdd is packed while the run copies, from the plan it hands over before converting: a
@@ -387,7 +387,8 @@ TEST(DataFiles, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
         std::map<std::string, std::string> data = workspace.DataFiles();
         // Where the walk meets css/ first (on Windows, the file system's order decides), its
         // picture keeps the plain name, and the copy is shorter than the sheet.
-        std::string picture = data["ab.png"] == "2" ? "ab.png" : "ab~2.png";
+        std::string picture =
+            data.count("ab.png") && data.at("ab.png") == "2" ? "ab.png" : "ab~2.png";
 #ifndef _WIN32
         EXPECT_EQ(picture, "ab~2.png");
 #endif
