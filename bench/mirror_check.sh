@@ -40,12 +40,12 @@ stop_server() { [ -n "$server" ] && kill "$server" 2>/dev/null || true; }
 trap stop_server EXIT
 serve() {
     [ -n "$server" ] && return 0
-    python3 -m http.server --bind 127.0.0.1 "$port" --directory /usr/share/doc/python3.11/html \
+    /usr/bin/python3 -m http.server --bind 127.0.0.1 "$port" --directory /usr/share/doc/python3.11/html \
         >"$work/server.log" 2>&1 &
     server=$!
     local _
     for _ in $(seq 50); do
-        python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" \
+        /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" \
             2>/dev/null && return 0
         sleep 0.2
     done
@@ -57,14 +57,14 @@ serve() {
 mirror() {
     local name=$1
     shift
-    [ -f "$work/$name/.complete" ] && return 0
+    [ -f "$work/$name.complete" ] && return 0
     serve
     rm -rf "${work:?}/$name"
     mkdir -p "$work/$name"
     local started=$SECONDS
     (cd "$work/$name" && "$@" >/dev/null 2>&1) || true
     echo "$name: saved in $((SECONDS - started)) s, $(find "$work/$name" -type f | wc -l) files"
-    touch "$work/$name/.complete"
+    touch "$work/$name.complete"
 }
 
 url=http://127.0.0.1:$port/
@@ -74,6 +74,7 @@ mirror httrack httrack "$url" -O .
 
 status=0
 # check LABEL SOURCE OPTION...: converts SOURCE with --mdx, checks the dictionary, prints a line.
+# With STRICT=0 a reference that names no key is shown but does not fail the check.
 check() {
     local label=$1 source=$2
     shift 2
@@ -87,18 +88,29 @@ check() {
     unused=$(echo "$summary" | grep -oE 'uses [0-9]+ of them|[0-9]+ files no page uses' |
         grep -oE '[0-9]+' || echo 0)
     local mdd=$out/mdxData/site.mdd
-    printf '%-34s %-30s .mdd %9s bytes, %4s files; unused %s\n' "$label" "${*:-(none)}" \
-        "$(stat -c %s "$mdd")" "$(python3 -c "from pyglossary.plugin_lib.readmdict import MDD
-print(len(MDD('$mdd')))")" "$unused"
-    python3 "$root/bench/mirror_check.py" "$out/mdxData" site | sed 's/^/    /' || status=1
+    # readmdict says on standard output that it lacks LZO, which Folion does not use.
+    printf '%-18s %-32s .mdd %9s bytes, %3s files; no page uses %s\n' "$label" "${*:-(none)}" \
+        "$(stat -c %s "$mdd")" "$(/usr/bin/python3 -c "from pyglossary.plugin_lib.readmdict import MDD
+print(len(MDD('$mdd')))" | tail -n1)" "$unused"
+    local checked=0
+    /usr/bin/python3 "$root/bench/mirror_check.py" "$out/mdxData" site >"$out/check.txt" ||
+        checked=$?
+    grep -v '^LZO' "$out/check.txt" | sed 's/^/    /'
+    [ $checked -ne 0 ] && [ "${STRICT:-1}" = 1 ] && status=1
     rm -rf "$out/site"
 }
 
+# Without -k, wget leaves the pages' links as the site wrote them: with -E, a link to
+# "pydoctheme.css?2022.1" names no file of the mirror, which saved "pydoctheme.css?2022.1.css".
+# Such a link stays as it is and is reported; it does not fail the check.
 for source in "wget-k/127.0.0.1:$port" "wget/127.0.0.1:$port" "httrack/127.0.0.1_$port" httrack; do
+    label=${source%%/*}
+    [ "$source" = httrack ] && label="httrack project"
+    [ "$label" = wget ] && label="wget without -k"
     for options in "" "--used-files-only" "--keep-styles" "--keep-styles --used-files-only"; do
         # shellcheck disable=SC2086
-        check "${source%%/*}$([ "$source" = httrack ] && echo " (project)" || true)" \
-            "$work/$source" $options
+        STRICT=$([ "$label" = "wget without -k" ] && echo 0 || echo 1) \
+            check "$label" "$work/$source" $options
     done
 done
 exit $status
