@@ -59,12 +59,16 @@ void CConversionRun::RewriteValues(const WideText& pagePath, const WideText& lin
 }
 
 // A style sheet link of the head: its href values name files of the data folder, as sources do,
-// and the files they name are style sheets.
+// and the files that its <link rel="stylesheet"> tags name are style sheets.
 WideText CConversionRun::RewriteStyleSheetLink(const WideText& line) {
     WideText pageFolder = m_currentPage.leftOf(m_currentPage.lastIndexOf(u'\\'));
-    return RewriteQuotedValues(line, 0, {.links = true}, [&](ReferenceKind, const WideText& value) {
-        return RewriteSourceValue(m_currentPage, pageFolder, value, true);
-    });
+    std::vector<WideText> sheets = StyleSheetHrefs(line);
+    return RewriteQuotedValues(
+        line, 0, {.links = true}, [&](ReferenceKind kind, const WideText& value) {
+            bool namesStyleSheet = kind == ReferenceKind::Link &&
+                                   std::find(sheets.begin(), sheets.end(), value) != sheets.end();
+            return RewriteSourceValue(m_currentPage, pageFolder, value, namesStyleSheet);
+        });
 }
 
 // The places a local path may name, in the order they are tried: from the page's folder as

@@ -318,26 +318,32 @@ TEST(DataFiles, StyleSheetsAreCopiesOfTheirOwn) {
         {"site/gbk/\xE5\x9B\xBE.png", "picture"},
         {"site/gbk/g.css", "@charset \"GBK\";\nx { background: url(\xCD\xBC.png) } /* \xCD\xBC */"},
         {"site/theme", "y { background: url(c/p.png) }"},
+        // Beside the last style sheet link, an icon and a script that hold CSS-like bytes: not
+        // style sheets.
+        {"site/icon.png", "url(a/p.png)"},
+        {"site/s.js", "x = 'url(a/p.png)'"},
         {"site/index.html",
          "<title>Sheets</title>\r\n"
          "<link rel=\"stylesheet\" href=\"a/s.css\"><link rel=\"stylesheet\" href=\"b/s.css\">\r\n"
          "<link rel=\"stylesheet\" href=\"c/s.css\"><link rel=\"stylesheet\" "
          "href=\"gbk/g.css\">\r\n"
-         "<link rel=\"stylesheet\" href=\"theme\">\r\n"},
+         "<link rel=\"icon\" href=\"icon.png\"><script src=\"s.js\"></script><link "
+         "rel=\"stylesheet\" href=\"theme\">\r\n"},
     });
 
     CommandResult result = workspace.Convert("site", {"--keep-styles", "--mdx", "-q"});
 
     EXPECT_EQ(result.status, 0) << result.err;
     std::map<std::string, std::string> data = workspace.DataFiles();
-    EXPECT_EQ(data.size(), 7u);
+    EXPECT_EQ(data.size(), 9u);
     // The .mdd is the data folder as the run left it, the sheet rewritten after the plan too.
     EXPECT_EQ(MddFiles(workspace, "site"), data);
     // The first folder the walk meets keeps the plain names (on Windows the file system's order
     // decides which): each sheet's copy names the picture of its own folder, and the sheets of
     // a/ and c/, whose pictures share a copy, share theirs.
     std::vector<std::string> links = Values(EntryOf(workspace, "Sheets"), "href");
-    ASSERT_EQ(links.size(), 5u);
+    ASSERT_EQ(links.size(), 6u);
+    links.erase(links.begin() + 4);  // icon.png
     for (std::size_t i : {0, 1, 2, 4}) {
         std::vector<std::string> urls = Values(data[links[i]], "url");
         ASSERT_EQ(urls.size(), 1u) << links[i];
@@ -350,6 +356,8 @@ TEST(DataFiles, StyleSheetsAreCopiesOfTheirOwn) {
               "@charset \"GBK\";\nx { background: url(\\0056fe.png) } /* \xCD\xBC */");
     EXPECT_EQ(data["\xE5\x9B\xBE.png"], "picture");
     EXPECT_EQ(links[4], "theme");
+    EXPECT_EQ(data["icon.png"], "url(a/p.png)");
+    EXPECT_EQ(data["s.js"], "x = 'url(a/p.png)'");
 #ifndef _WIN32
     EXPECT_EQ(links, (std::vector<std::string>{"s.css", "s~2.css", "s.css", "g.css", "theme"}));
     EXPECT_EQ(data["s~2.css"], "x { background: url(p~2.png) }");
