@@ -24,6 +24,7 @@ struct CommandLine {
     bool utf8Output = false;
     bool keepStyles = false;
     bool keysInText = false;
+    bool usedFilesOnly = false;
     DictionaryOptions dictionary;
     ReportOptions report;
     bool help = false;
@@ -61,6 +62,8 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             line.keepStyles = true;
         } else if (argument == u"--keys-in-text") {
             line.keysInText = true;
+        } else if (argument == u"--used-files-only") {
+            line.usedFilesOnly = true;
         } else if (argument == u"-q" || argument == u"--quiet") {
             line.report.quiet = true;
         } else if (argument == u"-v" || argument == u"--verbose") {
@@ -91,7 +94,7 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
 }
 
 void PrintSummary(Console& console, const RunResult& result, bool verbose) {
-    WideText summary = DescribeDone(result) + u"\n";
+    WideText summary = DescribeDone(result, true) + u"\n";
     WideText problems = DescribeProblemCounts(result.problems);
     if (!problems.isEmpty()) {
         summary.append(Say(texts::kProblems, {problems}).view());
@@ -150,6 +153,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     ConversionOptions options;
     options.utf8Output = line.utf8Output;
     options.keepStyles = line.keepStyles;
+    options.usedFilesOnly = line.usedFilesOnly;
     if (line.encoding && !platform::findCodePage(Narrow(*line.encoding), options.pageCodePage)) {
         PrintError(console, Say(texts::kUnknownEncoding, {*line.encoding}));
         return kCannotRun;

@@ -25,6 +25,8 @@ inline constexpr OptionBox kOptionBoxes[] = {
      [](RunChoices& choices) -> bool& { return choices.conversion.utf8Output; }},
     {folion::kKeepStylesOption, "options/keepStyles",
      [](RunChoices& choices) -> bool& { return choices.conversion.keepStyles; }},
+    {folion::kUsedFilesOnlyOption, "options/usedFilesOnly",
+     [](RunChoices& choices) -> bool& { return choices.conversion.usedFilesOnly; }},
     {folion::kBuildDictionaryOption, "options/buildDictionary",
      [](RunChoices& choices) -> bool& { return choices.buildDictionary; }},
     {folion::kTitlesOnlyOption, "options/titlesOnly",

@@ -96,6 +96,13 @@ install_fuzz_tools() {
     install_packages clang libclang-rt-14-dev llvm
 }
 
+# The mirror check (bench/mirror_check.sh): the documentation it serves, the two mirroring tools,
+# and the reader it checks the dictionaries with.
+install_mirror_tools() {
+    install_build_tools
+    install_packages python3 python3.11-doc wget httrack python3-pyglossary
+}
+
 # The benchmark: hyperfine for the medians, GNU time for peak memory, a real documentation tree.
 install_bench_tools() {
     install_build_tools
