@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "app/AboutDlg.h"
-#include "convert/Messages.h"
+#include "frontend/Messages.h"
 #include "res/resource.h"
 
 using folion::RunOutcome;

@@ -1,6 +1,6 @@
 #include "app/RunListener.h"
 
-#include "convert/Messages.h"
+#include "frontend/Messages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "convert/Messages.h"
+#include "frontend/Messages.h"
 #include "platform/platform.h"
 #include "text/WideText.h"
 

@@ -1,6 +1,6 @@
 #include "cli/ConsoleReporter.h"
 
-#include "convert/Messages.h"
+#include "frontend/Messages.h"
 
 namespace folion {
 

@@ -1,8 +1,9 @@
 #include "cli/DictionaryCommand.h"
 
-#include "convert/Messages.h"
-#include "convert/RunDictionary.h"
+#include "convert/OutputLayout.h"
 #include "frontend/KeysInText.h"
+#include "frontend/Messages.h"
+#include "frontend/RunDictionary.h"
 #include "mdx/DictionaryBuild.h"
 
 namespace folion {
@@ -125,8 +126,8 @@ int PackDictionary(Console& console, const DictionaryOptions& options, ReportOpt
         return kNotBuilt;
     }
     mdx::DictionaryRequest request;
-    request.sourceText = folder + u"\\txt\\coverted.txt";
-    request.dataFolder = folder + u"\\data";
+    request.sourceText = folder + u"\\" + layout::kTextFolder + u"\\" + layout::kSourceTextName;
+    request.dataFolder = folder + u"\\" + layout::kDataFolder;
     request.outputFolder = folder;
     request.name = options.name.value_or(WideText(kDefaultDictionaryName));
     request.title = options.title.value_or(request.name);

@@ -8,8 +8,8 @@
 #include "cli/Console.h"
 #include "cli/ConsoleReporter.h"
 #include "convert/ConversionRun.h"
-#include "convert/RunDictionary.h"
 #include "frontend/DictionaryAlongside.h"
+#include "frontend/RunDictionary.h"
 
 namespace folion {
 

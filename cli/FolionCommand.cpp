@@ -1,5 +1,4 @@
 // The `folion` command: one conversion run of the folder named on the command line.
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,8 +6,8 @@
 #include "cli/ConsoleReporter.h"
 #include "cli/DictionaryCommand.h"
 #include "convert/ConversionRun.h"
-#include "convert/Messages.h"
 #include "folion/Version.h"
+#include "frontend/Messages.h"
 
 namespace folion {
 
@@ -160,9 +159,12 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     }
     ConsoleReporter reporter(console, line.report);
     DictionaryAlongside dictionary(!line.dictionary.titlesOnly);
-    auto run = std::make_unique<CConversionRun>(reporter, options);
-    if (line.dictionary.afterRun) run->SetOutputTap(&dictionary);
-    RunResult result = run->Run(*line.source);
+    RunResult result;
+    {
+        CConversionRun run(reporter, options);
+        if (line.dictionary.afterRun) run.SetOutputTap(&dictionary);
+        result = run.Run(*line.source);
+    }  // The run's lists and caches grow with the tree: what follows does without them.
     reporter.ClearProgress();
     int status = ReportOutcome(console, *line.source, result, line);
     if (line.keysInText && result.outcome == RunOutcome::Done) {
@@ -170,10 +172,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
         if (written != 0) return written;
     }
     if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
-        RunDictionary made =
-            DictionaryOfRun(*run, result, line.dictionary.name, line.dictionary.title);
-        // The run's lists and caches grow with the tree: the build does without them.
-        run.reset();
+        RunDictionary made = DictionaryOfRun(result, line.dictionary.name, line.dictionary.title);
         int built = FinishDictionary(console, dictionary, made, line.dictionary, line.report);
         if (built != 0 && built != kInputLost) return built;
         if (built == kInputLost) status = kInputLost;

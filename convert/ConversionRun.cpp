@@ -1,6 +1,7 @@
 // The run and the walk: the output tree beside the source folder, the depth-first walk of the
 // source tree, and the copying of every file that is not a page.
 #include "convert/ConversionRun.h"
+#include "convert/OutputLayout.h"
 
 #include <cstdint>
 #include <new>
@@ -105,11 +106,23 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     if (platform::realPath(source.view(), real) == 0) m_realSource = WideText(std::move(real));
     m_walkedFolders.emplace(info.identity, source);
     result = Convert(source);
+    if (result.outcome == RunOutcome::Done) result.indexTitle = IndexPageTitle(source);
     result.progress = m_progress;
     result.problems = m_problems;
     result.unusedFiles = m_unusedFiles;
     result.unusedLeftOut = m_options.usedFilesOnly;
     return result;
+}
+
+std::optional<WideText> CConversionRun::IndexPageTitle(const WideText& source) {
+    for (const char16_t* name : {u"index.html", u"index.htm"}) {
+        WideText path = (source.endsWith(u"\\") ? source : source + u"\\") + name;
+        platform::FileInfo info;
+        if (platform::fileSystem().fileInfo(path.view(), info) == 0 &&
+            info.kind == platform::FileKind::Regular)
+            return LookupTitle(path);
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -142,7 +155,7 @@ platform::OsError CreateFolder(const WideText& path) {
 WideText TemporaryName() {
     static std::random_device random;
     static constexpr char16_t kHex[] = u"0123456789abcdef";
-    WideText name = u"coverted.txt.";
+    WideText name = WideText(layout::kSourceTextName) + u".";
     std::uint32_t number = random();
     for (int shift = 28; shift >= 0; shift -= 4)
         name.append(kHex[(number >> shift) & 0xF]);
@@ -156,9 +169,10 @@ WideText TemporaryName() {
 RunResult CConversionRun::Convert(const WideText& source) {
     RunResult result;
     result.sourceFolder = source;
-    WideText root = source.leftOf(source.lastIndexOf(u'\\')) + u"\\mdxData";
-    result.outputFile = root + u"\\txt\\coverted.txt";
-    result.dataFolder = root + u"\\data\\";
+    WideText root = source.leftOf(source.lastIndexOf(u'\\')) + u"\\" + layout::kOutputFolder;
+    WideText txt = root + u"\\" + layout::kTextFolder;
+    result.outputFile = txt + u"\\" + layout::kSourceTextName;
+    result.dataFolder = root + u"\\" + layout::kDataFolder + u"\\";
     result.errorPath = root;
     if ((result.osError = CreateFolder(root)) != 0) {
         result.outcome = RunOutcome::OutputFolderNotCreated;
@@ -181,7 +195,9 @@ RunResult CConversionRun::Convert(const WideText& source) {
 RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) {
     // The output tree is never walked, even when it lies inside the source tree or is the
     // source itself.
-    m_outputFolders = {IdentityOf(root), IdentityOf(root + u"\\txt"), IdentityOf(root + u"\\data")};
+    WideText txt = root + u"\\" + layout::kTextFolder;
+    WideText data = root + u"\\" + layout::kDataFolder;
+    m_outputFolders = {IdentityOf(root), IdentityOf(txt), IdentityOf(data)};
     try {
         if (platform::OsError error = WalkFolder(result.sourceFolder)) {
             // Without its listing there is no run: an empty output must not replace a good one.
@@ -201,9 +217,9 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
         return result;
     }
 
-    m_txtDir = root + u"\\txt\\";
+    m_txtDir = txt + u"\\";
     m_dataDir = result.dataFolder;
-    for (const WideText& folder : {root + u"\\txt", root + u"\\data"}) {
+    for (const WideText& folder : {txt, data}) {
         if (platform::OsError error = CreateFolder(folder)) {
             result.outcome = RunOutcome::OutputFolderNotCreated;
             result.errorPath = folder;

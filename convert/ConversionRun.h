@@ -72,6 +72,9 @@ struct RunResult {
     // (usedFilesOnly) or copied all the same.
     std::int64_t unusedFiles = 0;
     bool unusedLeftOut = false;
+    // The first headword of the source folder's own index page (index.html, else index.htm),
+    // when the run is done and the folder has one: what a dictionary of the run is titled.
+    std::optional<WideText> indexTitle;
     bool HasLostInput() const;
 };
 
@@ -124,6 +127,7 @@ public:
 
 private:
     RunResult Convert(const WideText& source);
+    std::optional<WideText> IndexPageTitle(const WideText& source);
     RunResult ConvertLocked(const WideText& root, RunResult result);
     bool OpenTemporaryOutput(WideText& temporary);
     void WalkSubfolder(const WideText& folder, bool isLink);

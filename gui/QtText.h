@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "convert/Messages.h"
+#include "frontend/Messages.h"
 #include "text/WideText.h"
 
 inline QString ToQString(const folion::WideText& text) {

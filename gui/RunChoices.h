@@ -4,7 +4,7 @@
 #pragma once
 
 #include "convert/ConversionRun.h"
-#include "convert/Messages.h"
+#include "frontend/Messages.h"
 
 struct RunChoices {
     folion::ConversionOptions conversion;

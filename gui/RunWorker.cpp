@@ -5,9 +5,9 @@
 #include <new>
 #include <system_error>
 
-#include "convert/Messages.h"
-#include "convert/RunDictionary.h"
 #include "frontend/DictionaryAlongside.h"
+#include "frontend/Messages.h"
+#include "frontend/RunDictionary.h"
 
 namespace {
 
@@ -62,14 +62,14 @@ void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
         // outlives the run that holds it.
         folion::DictionaryAlongside alongside(!choices.titlesOnly);
         folion::ConversionListener& listener = *this;
-        auto run = std::make_unique<folion::CConversionRun>(listener, choices.conversion);
-        if (choices.buildDictionary) run->SetOutputTap(&alongside);
-        result = run->Run(typedPath);
+        {
+            folion::CConversionRun run(listener, choices.conversion);
+            if (choices.buildDictionary) run.SetOutputTap(&alongside);
+            result = run.Run(typedPath);
+        }  // The run's lists and caches grow with the tree: the build does without them.
         if (choices.buildDictionary && result.outcome == folion::RunOutcome::Done) {
             emit BuildingDictionary();
-            folion::RunDictionary made = folion::DictionaryOfRun(*run, result);
-            // The run's lists and caches grow with the tree: the build does without them.
-            run.reset();
+            folion::RunDictionary made = folion::DictionaryOfRun(result);
             dictionary = alongside.Build(
                 {made.sourceText, made.dataFolder, made.outputFolder, made.name, made.title, {}},
                 *this);

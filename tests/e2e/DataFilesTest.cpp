@@ -1,8 +1,8 @@
 // The files of the data folder as sites saved by mirroring tools have them: names that readers
 // and Windows cannot take, style sheets that name their pictures and fonts from their own folder,
 // files that pages name but the tree lacks, and files that no page uses.
-#include "convert/RunDictionary.h"
 #include "frontend/DictionaryAlongside.h"
+#include "frontend/RunDictionary.h"
 #include "platform/FileSystem.h"
 #include "tests/FaultyFileSystem.h"
 #include "tests/MdxFileReader.h"
@@ -384,7 +384,7 @@ TEST(DataFiles, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
         run.SetOutputTap(&alongside);
         RunResult result = run.Run(WideText(Utf16(workspace.Typed("site"))));
         ASSERT_EQ(result.outcome, RunOutcome::Done);
-        RunDictionary made = DictionaryOfRun(run, result);
+        RunDictionary made = DictionaryOfRun(result);
         mdx::BuildListener listener;
         mdx::DictionaryResult built = alongside.Build(
             {made.sourceText, made.dataFolder, made.outputFolder, made.name, made.title, {}},

@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "convert/RunDictionary.h"
+#include "frontend/RunDictionary.h"
 #include "platform/FileSystem.h"
 #include "tests/FaultyFileSystem.h"
 #include "tests/MdxFileReader.h"
@@ -434,7 +434,7 @@ TEST(Dictionary, ARunsDictionaryIsNamedAfterItsFolderAndTitledByItsIndexPage) {
         ASSERT_EQ(result.outcome, RunOutcome::Done);
         listener.stop = true;
 
-        RunDictionary dictionary = DictionaryOfRun(run, result);
+        RunDictionary dictionary = DictionaryOfRun(result);
 
         EXPECT_EQ(Utf8(dictionary.name.view()), c.name);
         EXPECT_EQ(Utf8(dictionary.title.view()), c.title);
@@ -442,8 +442,7 @@ TEST(Dictionary, ARunsDictionaryIsNamedAfterItsFolderAndTitledByItsIndexPage) {
                   Utf8(PrepareTypedPath(WideText(Utf16(workspace.Typed("mdxData")))).view()));
         EXPECT_EQ(dictionary.sourceText, result.outputFile);
         EXPECT_EQ(dictionary.dataFolder, result.dataFolder);
-        EXPECT_EQ(Utf8(DictionaryOfRun(run, result, WideText(u"n"), WideText(u"t")).title.view()),
-                  "t");
+        EXPECT_EQ(Utf8(DictionaryOfRun(result, WideText(u"n"), WideText(u"t")).title.view()), "t");
     }
 }
 

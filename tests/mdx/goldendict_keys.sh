@@ -8,13 +8,8 @@
 # usage: goldendict_keys.sh FOLION SCREENSHOT_DIR
 set -euo pipefail
 folion=$1 shots=$2
-work=$(mktemp -d /tmp/folion-goldendict-keys-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/goldendict_lib.sh"
+gd_begin
 
 mkdir -p "$work/site/img"
 filler=$(for i in $(seq 80); do
@@ -41,34 +36,11 @@ PAGE
 convert -size 200x120 xc:'#ff00ff' "$work/site/img/mark.png"
 "$folion" --mdx -q "$work/site"
 
-export HOME="$work/home"
-mkdir -p "$HOME/.config/goldendict"
-cat >"$HOME/.config/goldendict/config" <<CONFIG
-<config>
- <paths>
-  <path recursive="0">$work/mdxData</path>
- </paths>
- <mediawikis/>
- <websites/>
-</config>
-CONFIG
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
-goldendict join >"$work/goldendict.log" 2>&1 &
-pids+=($!)
+gd_look_up "$work/mdxData" join
 
 mkdir -p "$shots"
 list="$(cd "$shots" && pwd)/goldendict-keys-hit-list.png"
 place="$(cd "$shots" && pwd)/goldendict-keys-place.png"
-magenta() {
-    convert "$1" -fuzz 5% -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' \
-        -format '%[fx:round(mean*w*h)]' info:
-}
 # The hit list: its links are the blue (#0000EE) text of the article, on the left.
 link=""
 for _ in $(seq 30); do
@@ -84,7 +56,7 @@ if [ -z "$link" ]; then
     cat "$work/goldendict.log" >&2
     exit 1
 fi
-if [ "$(magenta "$list")" -ge 1000 ]; then
+if [ "$(gd_pixels "$list" '#ff00ff')" -ge 1000 ]; then
     echo "the hit list shows the page itself, not its places" >&2
     exit 1
 fi
@@ -95,8 +67,8 @@ for _ in $(seq 15); do
     sleep 1
     import -window root "$place" 2>/dev/null || continue
     # The top of the article view only: the picture must be where the view begins.
-    shown=$(convert "$place" -crop 430x200+0+95 +repage -fuzz 5% -fill black +opaque '#ff00ff' \
-        -fill white -opaque '#ff00ff' -format '%[fx:round(mean*w*h)]' info:)
+    convert "$place" -crop 430x200+0+95 +repage "$work/top.png"
+    shown=$(gd_pixels "$work/top.png" '#ff00ff')
     [ "$shown" -ge 15000 ] && break
 done
 echo "place: $place"

@@ -2,9 +2,7 @@
 // and NAME.mdd go (mdxData, beside txt\ and data\), and the name and title it gets when the
 // user chose none.
 //
-// The command (--mdx) and the window both build this dictionary and must agree on it. It lives
-// here, below both front ends, because the default title is the headword of the source folder's
-// index page, and the dictionary writer (mdx/) knows nothing of pages.
+// The command (--mdx) and the window both build this dictionary and must agree on it.
 #pragma once
 
 #include <optional>
@@ -31,7 +29,7 @@ bool IsDictionaryName(const WideText& name);
 // The dictionary of a run whose outcome is Done. Without a chosen name it is the source folder's
 // own name (kDefaultDictionaryName when that cannot name a file, as for a root); without a chosen
 // title, the headword of the source folder's index page, else the name.
-RunDictionary DictionaryOfRun(CConversionRun& run, const RunResult& result,
+RunDictionary DictionaryOfRun(const RunResult& result,
                               const std::optional<WideText>& name = std::nullopt,
                               const std::optional<WideText>& title = std::nullopt);
 

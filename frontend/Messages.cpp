@@ -1,4 +1,4 @@
-#include "convert/Messages.h"
+#include "frontend/Messages.h"
 
 #include <atomic>
 #include <string>

@@ -1,4 +1,4 @@
-#include "convert/RunDictionary.h"
+#include "frontend/RunDictionary.h"
 
 #include <string_view>
 
@@ -12,17 +12,6 @@ WideText FolderOf(const WideText& path) { return path.leftOf(path.lastIndexOf(u'
 
 WideText LastName(const WideText& path) { return path.midOf(path.lastIndexOf(u'\\') + 1); }
 
-// The headword of the source folder's index page, when it has one.
-std::optional<WideText> IndexTitle(CConversionRun& run, const WideText& source) {
-    for (const char16_t* name : {u"index.html", u"index.htm"}) {
-        WideText path = (source.endsWith(u"\\") ? source : source + u"\\") + name;
-        platform::FileInfo info;
-        if (platform::fileInfo(path.view(), info) == 0 && info.kind == platform::FileKind::Regular)
-            return run.LookupTitle(path);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool IsDictionaryName(const WideText& name) {
@@ -35,8 +24,7 @@ bool IsDictionaryName(const WideText& name) {
     return true;
 }
 
-RunDictionary DictionaryOfRun(CConversionRun& run, const RunResult& result,
-                              const std::optional<WideText>& name,
+RunDictionary DictionaryOfRun(const RunResult& result, const std::optional<WideText>& name,
                               const std::optional<WideText>& title) {
     RunDictionary dictionary;
     dictionary.sourceText = result.outputFile;
@@ -46,8 +34,7 @@ RunDictionary DictionaryOfRun(CConversionRun& run, const RunResult& result,
     dictionary.name = name                           ? *name
                       : IsDictionaryName(folderName) ? folderName
                                                      : WideText(kDefaultDictionaryName);
-    dictionary.title =
-        title ? *title : IndexTitle(run, result.sourceFolder).value_or(dictionary.name);
+    dictionary.title = title ? *title : result.indexTitle.value_or(dictionary.name);
     return dictionary;
 }
 
