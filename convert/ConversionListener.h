@@ -36,8 +36,10 @@ enum class ProblemKind {
     HeadwordCollision,  // path: the page; other: the earlier page; detail: the headword
     // path: the first page that declared it; other: the code page used; detail: the encoding
     EncodingUnavailable,
+    // Not a kind: how many there are, which the compiler counts.
+    Count
 };
-inline constexpr std::size_t kProblemKinds = 11;
+inline constexpr std::size_t kProblemKinds = static_cast<std::size_t>(ProblemKind::Count);
 
 // Whether a problem means some input did not make it into the output.
 inline bool LosesInput(ProblemKind kind) {

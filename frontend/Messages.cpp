@@ -116,6 +116,8 @@ WideText DescribeProblem(const Problem& problem) {
             return Say(texts::kHeadwordCollision, {problem.detail, path, other});
         case ProblemKind::EncodingUnavailable:
             return Say(texts::kEncodingUnavailable, {problem.detail, problem.other, path});
+        case ProblemKind::Count:  // no kind of its own; every kind above has its text
+            break;
     }
     return path;
 }
@@ -144,6 +146,8 @@ WideText DescribeProblemKind(ProblemKind kind) {
             return Say(texts::kHeadwordCollisionKind);
         case ProblemKind::EncodingUnavailable:
             return Say(texts::kEncodingUnavailableKind);
+        case ProblemKind::Count:  // no kind of its own; every kind above has its name
+            break;
     }
     return u"";
 }
