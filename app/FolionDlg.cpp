@@ -6,6 +6,7 @@
 
 #include "app/AboutDlg.h"
 #include "frontend/Messages.h"
+#include "frontend/ProblemLog.h"
 #include "res/resource.h"
 
 using folion::RunOutcome;
@@ -20,13 +21,6 @@ std::wstring ToWide(const WideText& text) {
 
 WideText FromWide(const std::wstring& text) {
     return WideText(std::u16string(text.begin(), text.end()));
-}
-
-std::int64_t ProblemCount(const RunResult& result) {
-    std::int64_t count = 0;
-    for (std::int64_t ofKind : result.problems)
-        count += ofKind;
-    return count;
 }
 
 // The counts by kind, then the first few problems by name: enough to find the files, without a
@@ -48,7 +42,8 @@ WideText DescribeProblems(const RunResult& result, const CRunListener& listener)
             ++named;
         }
     }
-    if (static_cast<std::int64_t>(named) < ProblemCount(result)) text.append(u"……\n");
+    if (static_cast<std::int64_t>(named) < folion::CountProblems(result.problems))
+        text.append(u"……\n");
     return text;
 }
 
@@ -210,12 +205,12 @@ void CFolionDlg::ShowOutcome(const RunResult& result) const {
     WideText text;
     switch (result.outcome) {
         case RunOutcome::Done:
-            if (ProblemCount(result) == 0) return;
+            if (folion::CountProblems(result.problems) == 0) return;
             text = folion::DescribeDone(result) + u"\n\n" + DescribeProblems(result, m_listener);
             break;
         case RunOutcome::Failed:
             text = folion::DescribeFailure(result, m_typedPath);
-            if (ProblemCount(result) > 0)
+            if (folion::CountProblems(result.problems) > 0)
                 text = text + u"\n\n" + DescribeProblems(result, m_listener);
             break;
         default:

@@ -8,10 +8,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 #include <vector>
 
 #include "convert/ConversionListener.h"
+#include "frontend/ProblemLog.h"
+#include "frontend/ProgressThrottle.h"
 #include "text/WideText.h"
 
 // The messages the worker posts to the dialog.
@@ -35,14 +36,12 @@ public:
 
     // After the worker has ended: the first few problems that lost some input, then the first
     // few of the others.
-    const std::vector<folion::WideText>& LostInput() const { return m_lostInput; }
-    const std::vector<folion::WideText>& Warnings() const { return m_warnings; }
+    const std::vector<folion::WideText>& LostInput() const { return m_problems.LostInput(); }
+    const std::vector<folion::WideText>& Warnings() const { return m_problems.Warnings(); }
 
 private:
     HWND m_dialog = nullptr;
     std::atomic<bool> m_stopRequested{false};
-    std::chrono::steady_clock::time_point m_lastProgress;
-    bool m_progressShown = false;
-    std::vector<folion::WideText> m_lostInput;
-    std::vector<folion::WideText> m_warnings;
+    folion::ProgressThrottle m_progress;
+    folion::ProblemLog m_problems{kProblemsNamed};
 };

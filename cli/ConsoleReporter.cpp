@@ -4,12 +4,6 @@
 
 namespace folion {
 
-namespace {
-
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-
-}  // namespace
-
 // Links, missing data files, renamed data files and colliding headwords can come by the thousand:
 // only listed on request.
 bool IsListedOnlyWhenVerbose(ProblemKind kind) {
@@ -32,10 +26,7 @@ ConsoleReporter::ConsoleReporter(Console& console, ReportOptions options)
       m_showProgress(!options.quiet && console.IsTerminal(platform::Stream::Err)) {}
 
 void ConsoleReporter::OnProgress(const ConversionProgress& progress) {
-    if (!m_showProgress) return;
-    auto now = std::chrono::steady_clock::now();
-    if (now - m_lastProgress < kProgressInterval) return;
-    m_lastProgress = now;
+    if (!m_showProgress || !m_progress.Due()) return;
     WideText line =
         Say(texts::kProgress, {DecimalText(progress.files), DecimalText(progress.totalFiles),
                                DecimalText(progress.pages), DecimalText(progress.filesCopied),

@@ -2,10 +2,9 @@
 // terminal, and a line for each problem as it happens.
 #pragma once
 
-#include <chrono>
-
 #include "cli/Console.h"
 #include "convert/ConversionListener.h"
+#include "frontend/ProgressThrottle.h"
 
 namespace folion {
 
@@ -29,7 +28,7 @@ private:
     ReportOptions m_options;
     bool m_showProgress;
     std::int32_t m_progressWidth = 0;
-    std::chrono::steady_clock::time_point m_lastProgress;
+    ProgressThrottle m_progress;
 };
 
 // Whether the kind is one that is listed only with -v.

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "frontend/ProblemLog.h"
 #include "gui/AboutBox.h"
 #include "gui/FolionIcon.h"
 #include "gui/PathBox.h"
@@ -39,18 +40,11 @@ QSettings WindowSettings() {
     return QSettings(QStringLiteral("Folion"), QStringLiteral("folion-gui"));
 }
 
-std::int64_t ProblemCount(const RunResult& result) {
-    std::int64_t count = 0;
-    for (std::int64_t ofKind : result.problems)
-        count += ofKind;
-    return count;
-}
-
 QStyle::StandardPixmap OutcomeIcon(const RunResult& result) {
     switch (result.outcome) {
         case RunOutcome::Done:
-            return ProblemCount(result) == 0 ? QStyle::SP_MessageBoxInformation
-                                             : QStyle::SP_MessageBoxWarning;
+            return folion::CountProblems(result.problems) == 0 ? QStyle::SP_MessageBoxInformation
+                                                               : QStyle::SP_MessageBoxWarning;
         case RunOutcome::EmptyPath:
         case RunOutcome::SourceMissing:
         case RunOutcome::SourceNotAFolder:

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Often enough to look alive, seldom enough to cost nothing.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
-
 // The files of the whole tree, 0 while the run has not counted them.
 qint64 TotalFiles(const folion::ConversionProgress& progress) { return progress.totalFiles; }
 
@@ -27,11 +24,10 @@ CRunWorker::~CRunWorker() {
 bool CRunWorker::Start(const folion::WideText& typedPath, const RunChoices& choices) {
     Wait();  // a thread object still joinable cannot take a new thread
     m_stopRequested = false;
-    m_progressShown = false;
+    m_progress.Reset();
     m_result = {};
     m_dictionary.reset();
-    m_lostInput.clear();
-    m_warnings.clear();
+    m_problems.Clear();
     try {
         m_thread = std::thread(&CRunWorker::Run, this, typedPath, choices);
     } catch (const std::system_error&) {
@@ -45,13 +41,7 @@ void CRunWorker::Wait() {
 }
 
 std::vector<folion::WideText> CRunWorker::ProblemLines() const {
-    std::vector<folion::WideText> lines;
-    lines.reserve(m_lostInput.size() + m_warnings.size());
-    for (const folion::WideText& line : m_lostInput)
-        lines.push_back(folion::kErrorLinePrefix + line);
-    for (const folion::WideText& line : m_warnings)
-        lines.push_back(folion::kWarningLinePrefix + line);
-    return lines;
+    return m_problems.Lines(folion::kErrorLinePrefix, folion::kWarningLinePrefix);
 }
 
 void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
@@ -86,20 +76,9 @@ void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
 }
 
 void CRunWorker::OnProgress(const folion::ConversionProgress& progress) {
-    auto now = std::chrono::steady_clock::now();
-    // The first file shows at once, so that even a short run says it is under way.
-    if (m_progressShown && now - m_lastProgress < kProgressInterval) return;
-    m_progressShown = true;
-    m_lastProgress = now;
-    emit Progress(progress.files, TotalFiles(progress));
+    if (m_progress.Due()) emit Progress(progress.files, TotalFiles(progress));
 }
 
-void CRunWorker::OnProblem(const folion::Problem& problem) {
-    (folion::LosesInput(problem.kind) ? m_lostInput : m_warnings)
-        .push_back(folion::DescribeProblem(problem));
-}
+void CRunWorker::OnProblem(const folion::Problem& problem) { m_problems.Add(problem); }
 
-void CRunWorker::OnProblem(const folion::mdx::BuildProblem& problem) {
-    (folion::mdx::LosesData(problem.kind) ? m_lostInput : m_warnings)
-        .push_back(folion::DescribeBuildProblem(problem));
-}
+void CRunWorker::OnProblem(const folion::mdx::BuildProblem& problem) { m_problems.Add(problem); }

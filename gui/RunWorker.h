@@ -9,12 +9,13 @@
 
 #include <QObject>
 #include <atomic>
-#include <chrono>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "convert/ConversionRun.h"
+#include "frontend/ProblemLog.h"
+#include "frontend/ProgressThrottle.h"
 #include "gui/RunChoices.h"
 #include "mdx/DictionaryBuild.h"
 
@@ -57,10 +58,8 @@ private:
 
     std::thread m_thread;
     std::atomic<bool> m_stopRequested{false};
-    std::chrono::steady_clock::time_point m_lastProgress;
-    bool m_progressShown = false;
+    folion::ProgressThrottle m_progress{std::chrono::milliseconds(50)};
     folion::RunResult m_result;
     std::optional<folion::mdx::DictionaryResult> m_dictionary;
-    std::vector<folion::WideText> m_lostInput;
-    std::vector<folion::WideText> m_warnings;
+    folion::ProblemLog m_problems;
 };
