@@ -49,6 +49,14 @@ void ConsoleReporter::ClearProgress() {
     m_progressWidth = 0;
 }
 
+void ConsoleReporter::OnProblem(const mdx::BuildProblem& problem) {
+    if (mdx::LosesData(problem.kind)) {
+        PrintError(m_console, DescribeBuildProblem(problem));
+    } else if (!m_options.quiet || m_options.verbose) {
+        PrintWarning(m_console, DescribeBuildProblem(problem));
+    }
+}
+
 void ConsoleReporter::OnProblem(const Problem& problem) {
     bool isError = LosesInput(problem.kind);
     if (!isError) {

@@ -1,10 +1,11 @@
-// Tells the user on the console what a run is doing: a progress line rewritten in place on a
-// terminal, and a line for each problem as it happens.
+// Tells the user on the console what a run and its dictionary's build are doing: a progress line
+// rewritten in place on a terminal, and a line for each problem as it happens.
 #pragma once
 
 #include "cli/Console.h"
 #include "convert/ConversionListener.h"
 #include "frontend/ProgressThrottle.h"
+#include "frontend/Session.h"
 
 namespace folion {
 
@@ -13,17 +14,18 @@ struct ReportOptions {
     bool verbose = false;  // every warning, the many-per-run kinds too
 };
 
-class ConsoleReporter : public ConversionListener {
+class ConsoleReporter : public SessionListener {
 public:
     ConsoleReporter(Console& console, ReportOptions options);
 
     void OnProgress(const ConversionProgress& progress) override;
     void OnProblem(const Problem& problem) override;
+    void OnProblem(const mdx::BuildProblem& problem) override;
     bool StopRequested() override { return m_console.Interrupted(); }
     // Removes the progress line, so that what follows starts on a clean line.
     void ClearProgress();
 
-private:
+protected:
     Console& m_console;
     ReportOptions m_options;
     bool m_showProgress;

@@ -1,6 +1,7 @@
 #include "cli/DictionaryCommand.h"
 
 #include "convert/OutputLayout.h"
+#include "frontend/DictionaryKeys.h"
 #include "frontend/KeysInText.h"
 #include "frontend/Messages.h"
 #include "frontend/RunDictionary.h"
@@ -11,25 +12,6 @@ namespace folion {
 namespace {
 
 enum BuildStatus { kBuilt = 0, kDataLost = 1, kNotBuilt = 2, kStopped = 130 };
-
-class BuildReporter : public mdx::BuildListener {
-public:
-    BuildReporter(Console& console, ReportOptions options)
-        : m_console(console), m_options(options) {}
-
-    void OnProblem(const mdx::BuildProblem& problem) override {
-        if (mdx::LosesData(problem.kind)) {
-            PrintError(m_console, DescribeBuildProblem(problem));
-        } else if (!m_options.quiet || m_options.verbose) {
-            PrintWarning(m_console, DescribeBuildProblem(problem));
-        }
-    }
-    bool StopRequested() override { return m_console.Interrupted(); }
-
-private:
-    Console& m_console;
-    ReportOptions m_options;
-};
 
 bool TakeValue(const std::vector<WideText>& arguments, std::size_t& i, const char16_t* option,
                std::optional<WideText>& value, WideText& error) {
@@ -47,7 +29,9 @@ bool TakeValue(const std::vector<WideText>& arguments, std::size_t& i, const cha
     return true;
 }
 
-int Report(Console& console, const mdx::DictionaryResult& result, ReportOptions report) {
+}  // namespace
+
+int ReportDictionary(Console& console, const mdx::DictionaryResult& result, ReportOptions report) {
     if (result.interrupted) {
         PrintError(console, Say(texts::kDictionaryInterrupted));
         return kStopped;
@@ -63,8 +47,6 @@ int Report(Console& console, const mdx::DictionaryResult& result, ReportOptions 
                                          result.extraKeys, result.mddPath, result.dataFiles));
     return result.lostData ? kDataLost : kBuilt;
 }
-
-}  // namespace
 
 bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& i,
                            DictionaryOptions& options, WideText& error) {
@@ -94,18 +76,7 @@ WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource
     return {};
 }
 
-int FinishDictionary(Console& console, DictionaryAlongside& alongside,
-                     const RunDictionary& dictionary, const DictionaryOptions& options,
-                     ReportOptions report) {
-    mdx::DictionaryRequest request{
-        dictionary.sourceText, dictionary.dataFolder, dictionary.outputFolder,
-        dictionary.name,       dictionary.title,      options.description.value_or(WideText())};
-    BuildReporter reporter(console, report);
-    return Report(console, alongside.Build(request, reporter), report);
-}
-
-int WriteKeysIntoSourceText(Console& console, const WideText& sourceText, ReportOptions report) {
-    KeysInTextResult written = WriteKeysIntoText(sourceText);
+int ReportKeysInText(Console& console, const KeysInTextResult& written, ReportOptions report) {
     if (!written.written) {
         PrintError(console,
                    Say(texts::kKeysNotWrittenIntoText, {DescribeBuildProblem(written.failure)}));
@@ -134,8 +105,8 @@ int PackDictionary(Console& console, const DictionaryOptions& options, ReportOpt
     request.description = options.description.value_or(WideText());
     DictionaryKeys keys;
     if (!options.titlesOnly) request.extraKeys = &keys;
-    BuildReporter reporter(console, report);
-    return Report(console, mdx::BuildDictionary(request, reporter), report);
+    ConsoleReporter reporter(console, report);
+    return ReportDictionary(console, mdx::BuildDictionary(request, reporter), report);
 }
 
 }  // namespace folion

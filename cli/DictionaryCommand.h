@@ -8,8 +8,9 @@
 #include "cli/Console.h"
 #include "cli/ConsoleReporter.h"
 #include "convert/ConversionRun.h"
-#include "frontend/DictionaryAlongside.h"
+#include "frontend/KeysInText.h"
 #include "frontend/RunDictionary.h"
+#include "mdx/DictionaryBuild.h"
 
 namespace folion {
 
@@ -29,15 +30,12 @@ bool ParseDictionaryOption(const std::vector<WideText>& arguments, std::size_t& 
 // A usage error in how the dictionary options go together; empty when there is none.
 WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource);
 
-// Builds the dictionary of a run with --mdx once the run has completed, from what `alongside`
-// read of it; gives the exit status the build adds: 0, or the worse status of a build that lost
-// input, failed or was stopped.
-int FinishDictionary(Console& console, DictionaryAlongside& alongside,
-                     const RunDictionary& dictionary, const DictionaryOptions& options,
-                     ReportOptions report);
-// `folion --keys-in-text`: the extra keys written into the finished run's source text; gives 0,
-// or the exit status of a text that could not be written.
-int WriteKeysIntoSourceText(Console& console, const WideText& sourceText, ReportOptions report);
+// What a dictionary's build made, or why it made nothing; gives the exit status it adds: 0, or
+// that of a build that lost input, failed or was stopped.
+int ReportDictionary(Console& console, const mdx::DictionaryResult& result, ReportOptions report);
+// The keys written into a run's source text (--keys-in-text), or why they were not; gives 0, or
+// the exit status of a text that could not be written.
+int ReportKeysInText(Console& console, const KeysInTextResult& written, ReportOptions report);
 // `folion --pack`: gives the exit status.
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report);
 

@@ -8,6 +8,7 @@
 #include "convert/ConversionRun.h"
 #include "folion/Version.h"
 #include "frontend/Messages.h"
+#include "frontend/Session.h"
 
 namespace folion {
 
@@ -131,6 +132,30 @@ int ReportOutcome(Console& console, const WideText& typedPath, const RunResult& 
     return ExitStatusOf(result);
 }
 
+// The console's reporter, which also sums each step up as soon as it is over: the run's summary
+// comes before the dictionary's build begins.
+class SessionReporter : public ConsoleReporter {
+public:
+    SessionReporter(Console& console, const CommandLine& line)
+        : ConsoleReporter(console, line.report), m_line(line) {}
+
+    void OnRunFinished(const RunResult& result) override {
+        ClearProgress();
+        m_status = ReportOutcome(m_console, *m_line.source, result, m_line);
+    }
+    void OnKeysWritten(const KeysInTextResult& written) override {
+        m_keysStatus = ReportKeysInText(m_console, written, m_line.report);
+    }
+
+    int RunStatus() const { return m_status; }
+    int KeysStatus() const { return m_keysStatus; }
+
+private:
+    const CommandLine& m_line;
+    int m_status = kDone;
+    int m_keysStatus = kDone;
+};
+
 }  // namespace
 
 int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
@@ -157,23 +182,20 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
         PrintError(console, Say(texts::kUnknownEncoding, {*line.encoding}));
         return kCannotRun;
     }
-    ConsoleReporter reporter(console, line.report);
-    DictionaryAlongside dictionary(!line.dictionary.titlesOnly);
-    RunResult result;
-    {
-        CConversionRun run(reporter, options);
-        if (line.dictionary.afterRun) run.SetOutputTap(&dictionary);
-        result = run.Run(*line.source);
-    }  // The run's lists and caches grow with the tree: what follows does without them.
-    reporter.ClearProgress();
-    int status = ReportOutcome(console, *line.source, result, line);
-    if (line.keysInText && result.outcome == RunOutcome::Done) {
-        int written = WriteKeysIntoSourceText(console, result.outputFile, line.report);
-        if (written != 0) return written;
-    }
-    if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
-        RunDictionary made = DictionaryOfRun(result, line.dictionary.name, line.dictionary.title);
-        int built = FinishDictionary(console, dictionary, made, line.dictionary, line.report);
+    SessionChoices choices;
+    choices.conversion = options;
+    choices.buildDictionary = line.dictionary.afterRun;
+    choices.extraKeys = !line.dictionary.titlesOnly;
+    choices.keysInText = line.keysInText;
+    choices.name = line.dictionary.name;
+    choices.title = line.dictionary.title;
+    choices.description = line.dictionary.description;
+    SessionReporter reporter(console, line);
+    SessionResult session = RunSession(*line.source, choices, reporter);
+    int status = reporter.RunStatus();
+    if (reporter.KeysStatus() != kDone) return reporter.KeysStatus();
+    if (session.dictionary) {
+        int built = ReportDictionary(console, *session.dictionary, line.report);
         if (built != 0 && built != kInputLost) return built;
         if (built == kInputLost) status = kInputLost;
     }

@@ -5,9 +5,8 @@
 #include <new>
 #include <system_error>
 
-#include "frontend/DictionaryAlongside.h"
 #include "frontend/Messages.h"
-#include "frontend/RunDictionary.h"
+#include "frontend/Session.h"
 
 namespace {
 
@@ -45,35 +44,25 @@ std::vector<folion::WideText> CRunWorker::ProblemLines() const {
 }
 
 void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
-    folion::RunResult result;
-    std::optional<folion::mdx::DictionaryResult> dictionary;
+    folion::SessionResult session;
     try {
-        // The dictionary is read while the run writes it, as `folion --mdx` reads it; the tap
-        // outlives the run that holds it.
-        folion::DictionaryAlongside alongside(!choices.titlesOnly);
-        folion::ConversionListener& listener = *this;
-        {
-            folion::CConversionRun run(listener, choices.conversion);
-            if (choices.buildDictionary) run.SetOutputTap(&alongside);
-            result = run.Run(typedPath);
-        }  // The run's lists and caches grow with the tree: the build does without them.
-        if (choices.buildDictionary && result.outcome == folion::RunOutcome::Done) {
-            emit BuildingDictionary();
-            folion::RunDictionary made = folion::DictionaryOfRun(result);
-            dictionary = alongside.Build(
-                {made.sourceText, made.dataFolder, made.outputFolder, made.name, made.title, {}},
-                *this);
-        }
+        folion::SessionChoices sessionChoices;
+        sessionChoices.conversion = choices.conversion;
+        sessionChoices.buildDictionary = choices.buildDictionary;
+        sessionChoices.extraKeys = !choices.titlesOnly;
+        session = folion::RunSession(typedPath, sessionChoices, *this);
     } catch (const std::bad_alloc&) {
-        result.outcome = folion::RunOutcome::Failed;
-        result.outOfMemory = true;
+        session.run.outcome = folion::RunOutcome::Failed;
+        session.run.outOfMemory = true;
     } catch (const std::exception&) {
-        result.outcome = folion::RunOutcome::Failed;
+        session.run.outcome = folion::RunOutcome::Failed;
     }
-    m_result = std::move(result);
-    m_dictionary = std::move(dictionary);
+    m_result = std::move(session.run);
+    m_dictionary = std::move(session.dictionary);
     emit Finished();
 }
+
+void CRunWorker::OnBuildingDictionary() { emit BuildingDictionary(); }
 
 void CRunWorker::OnProgress(const folion::ConversionProgress& progress) {
     if (m_progress.Due()) emit Progress(progress.files, TotalFiles(progress));

@@ -16,12 +16,11 @@
 #include "convert/ConversionRun.h"
 #include "frontend/ProblemLog.h"
 #include "frontend/ProgressThrottle.h"
+#include "frontend/Session.h"
 #include "gui/RunChoices.h"
 #include "mdx/DictionaryBuild.h"
 
-class CRunWorker : public QObject,
-                   private folion::ConversionListener,
-                   private folion::mdx::BuildListener {
+class CRunWorker : public QObject, private folion::SessionListener {
     Q_OBJECT
 
 public:
@@ -53,6 +52,7 @@ private:
     void OnProgress(const folion::ConversionProgress& progress) override;
     void OnProblem(const folion::Problem& problem) override;
     void OnProblem(const folion::mdx::BuildProblem& problem) override;
+    void OnBuildingDictionary() override;
     // For the run and the build alike.
     bool StopRequested() override { return m_stopRequested; }
 
