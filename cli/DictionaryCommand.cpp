@@ -6,6 +6,7 @@
 #include "frontend/Messages.h"
 #include "frontend/RunDictionary.h"
 #include "mdx/DictionaryBuild.h"
+#include "platform/FileSystem.h"
 
 namespace folion {
 
@@ -91,7 +92,7 @@ int ReportKeysInText(Console& console, const KeysInTextResult& written, ReportOp
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report) {
     WideText folder = PrepareTypedPath(*options.pack);
     platform::FileInfo info;
-    if (options.pack->isEmpty() || platform::fileInfo(folder.view(), info) != 0 ||
+    if (options.pack->isEmpty() || platform::fileSystem().fileInfo(folder.view(), info) != 0 ||
         info.kind != platform::FileKind::Folder) {
         PrintError(console, Say(texts::kPackFolderNotFound, {*options.pack}));
         return kNotBuilt;

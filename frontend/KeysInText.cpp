@@ -6,6 +6,7 @@
 
 #include "keys/KeyIndex.h"
 #include "mdx/Files.h"
+#include "platform/FileSystem.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
 
@@ -197,7 +198,8 @@ KeysInTextResult WriteKeysIntoText(const WideText& sourceText) {
         mdx::OwnFiles own({temporary});
         result.keys = WriteWithKeys(sourceText, temporary);
         // The text is closed by now: Windows replaces no file that is open.
-        if (platform::OsError error = platform::renameFile(temporary.view(), sourceText.view()))
+        if (platform::OsError error =
+                platform::fileSystem().renameFile(temporary.view(), sourceText.view()))
             mdx::FailWith(mdx::BuildProblemKind::WriteFailed, sourceText, error);
         result.written = true;
     } catch (const mdx::BuildFailure& failure) {

@@ -6,6 +6,7 @@
 
 #include "mdx/Files.h"
 #include "mdx/SortKey.h"
+#include "platform/FileSystem.h"
 
 namespace folion::mdx {
 
@@ -42,10 +43,12 @@ void DataAlongRun::ListFiles(PlannedData plan) {
         m_keys.push_back(std::move(entry));
     }
     for (PlannedDataFile& file : plan.files) {
-        platform::OsError error = 0;
-        std::uint64_t size = InputFile(file.source, error).Size();
+        platform::FileInfo info;
+        platform::OsError error = platform::fileSystem().fileInfo(file.source.view(), info);
+        std::uint64_t size = info.size;
         // An empty file is left out of the .mdd; one that cannot be read will not be copied.
-        if (error != 0 || size == 0) continue;
+        if (error != 0 || size == 0 || info.kind != platform::FileKind::Regular) continue;
+        m_packedSources.push_back({file.source, size, info.modified});
         std::string key = DataKey(file.name);
         auto [at, isNew] = byKey.emplace(key, m_keys.size());
         if (isNew) {
@@ -98,7 +101,20 @@ bool DataAlongRun::Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlo
         if (keys[i].key != m_keys[i].key || keys[i].recordSize != m_keys[i].recordSize)
             return false;
     }
+    if (!SourcesUnchanged()) return false;
     blocks = m_blocks;
+    return true;
+}
+
+// A file written to after its blocks were, at any size: its copy in the data folder may hold
+// the newer bytes.
+bool DataAlongRun::SourcesUnchanged() const {
+    for (const PackedSource& source : m_packedSources) {
+        platform::FileInfo info;
+        if (platform::fileSystem().fileInfo(source.path.view(), info) != 0 ||
+            info.size != source.size || info.modified != source.modified)
+            return false;
+    }
     return true;
 }
 

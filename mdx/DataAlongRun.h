@@ -4,8 +4,9 @@
 // then, from the files where they lie in the source tree (and from those the data folder holds
 // already), on threads of their own. When the run is over, the build lists the data folder as
 // it always does, and takes those blocks only when the folder holds exactly the files they were
-// written for, at the same sizes, and the run copied every one; otherwise it packs the data
-// folder after the run, as --pack does. Either way the .mdd is the same.
+// written for, at the same sizes, the run copied every one, and no file was written to in the
+// tree since it was packed (a change of the same size too: its time tells); otherwise it packs
+// the data folder after the run, as --pack does. Either way the .mdd is the data folder.
 #pragma once
 
 #include <atomic>
@@ -55,6 +56,15 @@ public:
 private:
     void ListFiles(PlannedData plan);
     void Write(PlannedData plan);
+    bool SourcesUnchanged() const;
+
+    // A file of the tree as it was when its blocks were written.
+    struct PackedSource {
+        WideText path;
+        std::uint64_t size;
+        std::int64_t modified;
+    };
+    std::vector<PackedSource> m_packedSources;
 
     WideText m_scratchPath;
     OwnFiles m_scratch;

@@ -4,6 +4,7 @@
 
 #include "mdx/Files.h"
 #include "mdx/SortKey.h"
+#include "platform/FileSystem.h"
 
 namespace folion::mdx {
 
@@ -26,7 +27,7 @@ struct DataWalk {
 
     void Walk(const WideText& folder, const WideText& relative) {
         std::vector<platform::FolderEntry> entries;
-        if (platform::OsError error = platform::listFolder(folder.view(), entries)) {
+        if (platform::OsError error = platform::fileSystem().listFolder(folder.view(), entries)) {
             Report(BuildProblemKind::DataFolderUnlisted, folder, error);
             return;
         }
@@ -47,7 +48,7 @@ struct DataWalk {
 
     void WalkSubfolder(const WideText& folder, const WideText& relative) {
         platform::FileInfo info;
-        if (platform::OsError error = platform::fileInfo(folder.view(), info)) {
+        if (platform::OsError error = platform::fileSystem().fileInfo(folder.view(), info)) {
             Report(BuildProblemKind::DataFolderUnlisted, folder, error);
             return;
         }
@@ -116,7 +117,8 @@ std::vector<KeyEntry> ListDataFiles(const WideText& folder, std::vector<DataFile
                                     const std::function<void(const BuildProblem&)>& report) {
     std::vector<KeyEntry> keys;
     platform::FileInfo info;
-    if (platform::fileInfo(folder.view(), info) != 0 || info.kind != platform::FileKind::Folder)
+    if (platform::fileSystem().fileInfo(folder.view(), info) != 0 ||
+        info.kind != platform::FileKind::Folder)
         return keys;
     DataWalk walk{report, files, keys, {info.identity}};
     walk.Walk(folder, {});

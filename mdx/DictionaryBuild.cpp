@@ -11,6 +11,7 @@
 #include "mdx/RecordText.h"
 #include "mdx/SortKey.h"
 #include "mdx/SourceText.h"
+#include "platform/FileSystem.h"
 
 namespace folion::mdx {
 
@@ -129,9 +130,43 @@ std::vector<KeyEntry> EntryKeys(SourceText& text, const SourceEntries& entries,
     return keys;
 }
 
-void PutInPlace(const WideText& temporary, const WideText& path) {
-    if (platform::OsError error = platform::renameFile(temporary.view(), path.view()))
-        FailWith(BuildProblemKind::WriteFailed, path, error);
+// Puts each new file (temporary, path) in place, and removes `gone`, as one: the earlier files
+// step aside under names of their own first and come back when a new one cannot take its place,
+// so that a build that fails there leaves the earlier dictionary whole, never the .mdx of one
+// build beside the .mdd of another.
+void PutInPlace(const std::vector<std::pair<WideText, WideText>>& files, const WideText& gone) {
+    platform::FileSystem& fileSystem = platform::fileSystem();
+    std::vector<WideText> earlier;
+    std::vector<WideText> placed;
+    auto undo = [&] {
+        for (const WideText& path : placed)
+            fileSystem.removeFile(path.view());
+        for (const WideText& path : earlier)
+            fileSystem.renameFile((path + u".earlier").view(), path.view());
+    };
+    std::vector<WideText> paths;
+    for (const auto& [temporary, path] : files)
+        paths.push_back(path);
+    if (!gone.isEmpty()) paths.push_back(gone);
+    for (const WideText& path : paths) {
+        platform::FileInfo info;
+        if (fileSystem.fileInfo(path.view(), info) != 0) continue;  // none to keep
+        if (platform::OsError error =
+                fileSystem.renameFile(path.view(), (path + u".earlier").view())) {
+            undo();
+            FailWith(BuildProblemKind::WriteFailed, path, error);
+        }
+        earlier.push_back(path);
+    }
+    for (const auto& [temporary, path] : files) {
+        if (platform::OsError error = fileSystem.renameFile(temporary.view(), path.view())) {
+            undo();
+            FailWith(BuildProblemKind::WriteFailed, path, error);
+        }
+        placed.push_back(path);
+    }
+    for (const WideText& path : earlier)
+        fileSystem.removeFile((path + u".earlier").view());
 }
 
 // NAME.mdx and NAME.mdd without their extension.
@@ -238,13 +273,12 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlong
     }
 
     result.mdxPath = base + u".mdx";
-    PutInPlace(mdxTemporary, result.mdxPath);
     if (fileKeys.empty()) {
         // A .mdd left from an earlier build would lend this dictionary its old files.
-        platform::removeFile((base + u".mdd").view());
+        PutInPlace({{mdxTemporary, result.mdxPath}}, base + u".mdd");
     } else {
         result.mddPath = base + u".mdd";
-        PutInPlace(mddTemporary, result.mddPath);
+        PutInPlace({{mdxTemporary, result.mdxPath}, {mddTemporary, result.mddPath}}, {});
     }
     result.built = true;
 }

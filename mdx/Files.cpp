@@ -1,5 +1,7 @@
 #include "mdx/Files.h"
 
+#include "platform/FileSystem.h"
+
 namespace folion::mdx {
 
 namespace {
@@ -16,8 +18,8 @@ void FailWith(BuildProblemKind kind, const WideText& path, platform::OsError err
 }
 
 OutputFile::OutputFile(WideText path) : m_path(std::move(path)) {
-    if (platform::OsError error =
-            platform::openFile(m_path.view(), platform::OpenMode::CreateWrite, m_file)) {
+    if (platform::OsError error = platform::fileSystem().openFile(
+            m_path.view(), platform::OpenMode::CreateWrite, m_file)) {
         m_file = platform::kNoFile;
         FailWith(BuildProblemKind::WriteFailed, m_path, error);
     }
@@ -25,13 +27,14 @@ OutputFile::OutputFile(WideText path) : m_path(std::move(path)) {
 }
 
 OutputFile::~OutputFile() {
-    if (m_file != platform::kNoFile) platform::closeFile(m_file);
+    if (m_file != platform::kNoFile) platform::fileSystem().closeFile(m_file);
 }
 
 void OutputFile::Write(std::string_view bytes) {
     if (m_buffer.size() + bytes.size() > kWriteBuffer) Flush();
     if (bytes.size() >= kWriteBuffer) {
-        if (platform::OsError error = platform::writeFile(m_file, bytes.data(), bytes.size()))
+        if (platform::OsError error =
+                platform::fileSystem().writeFile(m_file, bytes.data(), bytes.size()))
             FailWith(BuildProblemKind::WriteFailed, m_path, error);
         m_written += bytes.size();
         return;
@@ -41,7 +44,8 @@ void OutputFile::Write(std::string_view bytes) {
 
 void OutputFile::Flush() {
     if (m_buffer.empty()) return;
-    if (platform::OsError error = platform::writeFile(m_file, m_buffer.data(), m_buffer.size()))
+    if (platform::OsError error =
+            platform::fileSystem().writeFile(m_file, m_buffer.data(), m_buffer.size()))
         FailWith(BuildProblemKind::WriteFailed, m_path, error);
     m_written += m_buffer.size();
     m_buffer.clear();
@@ -54,9 +58,11 @@ void OutputFile::PatchAt(std::uint64_t offset, std::string_view bytes) {
         return;
     }
     Flush();
-    platform::OsError error = platform::seekFile(m_file, static_cast<std::int64_t>(offset));
-    if (error == 0) error = platform::writeFile(m_file, bytes.data(), bytes.size());
-    if (error == 0) error = platform::seekFile(m_file, static_cast<std::int64_t>(m_written));
+    platform::OsError error =
+        platform::fileSystem().seekFile(m_file, static_cast<std::int64_t>(offset));
+    if (error == 0) error = platform::fileSystem().writeFile(m_file, bytes.data(), bytes.size());
+    if (error == 0)
+        error = platform::fileSystem().seekFile(m_file, static_cast<std::int64_t>(m_written));
     if (error != 0) FailWith(BuildProblemKind::WriteFailed, m_path, error);
 }
 
@@ -64,27 +70,28 @@ void OutputFile::Close() {
     Flush();
     platform::FileHandle file = m_file;
     m_file = platform::kNoFile;
-    if (platform::OsError error = platform::closeFile(file))
+    if (platform::OsError error = platform::fileSystem().closeFile(file))
         FailWith(BuildProblemKind::WriteFailed, m_path, error);
 }
 
 InputFile::InputFile(const WideText& path, platform::OsError& error) : m_path(path) {
-    error = platform::openFile(path.view(), platform::OpenMode::Read, m_file);
+    error = platform::fileSystem().openFile(path.view(), platform::OpenMode::Read, m_file);
     if (error != 0) {
         m_file = platform::kNoFile;
         return;
     }
     std::int64_t size = 0;
-    error = platform::fileSize(m_file, size);
+    error = platform::fileSystem().fileSize(m_file, size);
     m_size = static_cast<std::uint64_t>(size);
 }
 
 InputFile::~InputFile() {
-    if (m_file != platform::kNoFile) platform::closeFile(m_file);
+    if (m_file != platform::kNoFile) platform::fileSystem().closeFile(m_file);
 }
 
 void InputFile::Seek(std::uint64_t offset) {
-    if (platform::OsError error = platform::seekFile(m_file, static_cast<std::int64_t>(offset)))
+    if (platform::OsError error =
+            platform::fileSystem().seekFile(m_file, static_cast<std::int64_t>(offset)))
         FailWith(BuildProblemKind::SourceUnreadable, m_path, error);
 }
 
@@ -92,7 +99,8 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     std::size_t total = 0;
     while (total < size) {
         std::size_t got = 0;
-        if (platform::OsError error = platform::readFile(m_file, buffer + total, size - total, got))
+        if (platform::OsError error =
+                platform::fileSystem().readFile(m_file, buffer + total, size - total, got))
             FailWith(BuildProblemKind::SourceUnreadable, m_path, error);
         if (got == 0) break;
         total += got;
@@ -107,7 +115,7 @@ OwnFiles::OwnFiles(std::vector<WideText> paths) : m_paths(std::move(paths)) {
 
 OwnFiles::~OwnFiles() {
     for (const WideText& path : m_paths) {
-        platform::removeFile(path.view());
+        platform::fileSystem().removeFile(path.view());
         platform::keepOnForcedExit(path.view());
     }
 }

@@ -49,6 +49,9 @@ struct FileIdentity {
 struct FileInfo {
     FileKind kind = FileKind::Regular;
     FileIdentity identity;
+    std::uint64_t size = 0;
+    // When the file was last written, in the OS's own ticks: only compared with itself.
+    std::int64_t modified = 0;
 };
 
 // Follows links: a link to a folder is a folder.

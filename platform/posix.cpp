@@ -162,6 +162,8 @@ OsError fileInfo(std::u16string_view path, FileInfo& info) {
     if (stat(toFileSystemPath(path).c_str(), &st) != 0) return lastError();
     info.kind = kindOf(st.st_mode);
     info.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return 0;
 }
 

@@ -134,6 +134,11 @@ OsError fileInfo(std::u16string_view path, FileInfo& info) {
         info.kind = (details.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder
                     : isDisk                                                   ? FileKind::Regular
                                                                                : FileKind::Special;
+        info.size =
+            (static_cast<std::uint64_t>(details.nFileSizeHigh) << 32) | details.nFileSizeLow;
+        info.modified = static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(details.ftLastWriteTime.dwHighDateTime) << 32) |
+            details.ftLastWriteTime.dwLowDateTime);
     } else if (!isDisk) {
         // A device such as NUL has no file information, but it is still there.
         info.identity = {};

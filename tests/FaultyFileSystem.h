@@ -4,13 +4,15 @@
 // created. Put in place for a scope with platform::ScopedFileSystem.
 //
 // A fault names the files it hits by the end of their path in Windows form ("\page.html",
-// ".part"), as the program sees every path.
+// ".part"), as the program sees every path. The dictionary's build calls it from several
+// threads at once: its own records are kept under a lock.
 #pragma once
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,11 @@ public:
     void FailCreateFolder(std::u16string suffix, OsError error) {
         m_createFolder.push_back({suffix, error});
     }
-    // Renaming to a path with this end fails.
-    void FailRename(std::u16string suffix, OsError error) { m_rename.push_back({suffix, error}); }
+    // Renaming to a path with this end fails: every time, or only the first `times` times (an
+    // earlier file can then come back under its old name).
+    void FailRename(std::u16string suffix, OsError error, int times = -1) {
+        m_rename.push_back({suffix, error, 0, times});
+    }
     // Reading fails once `bytes` bytes of the file have been delivered.
     void FailReadAfter(std::u16string suffix, std::size_t bytes, OsError error) {
         m_read.push_back({suffix, error, bytes});
@@ -57,6 +62,7 @@ public:
 
     // How many bytes were read from files whose path has this end.
     std::size_t BytesRead(std::u16string_view suffix) const {
+        std::lock_guard lock(m_mutex);
         std::size_t total = 0;
         for (const auto& [path, bytes] : m_bytesRead) {
             if (path.ends_with(suffix)) total += bytes;
@@ -64,7 +70,10 @@ public:
         return total;
     }
     // The paths that were opened for writing, in order.
-    const std::vector<std::u16string>& Created() const { return m_created; }
+    std::vector<std::u16string> Created() const {
+        std::lock_guard lock(m_mutex);
+        return m_created;
+    }
 
     OsError createFolder(std::u16string_view path) override {
         if (const Fault* fault = Find(m_createFolder, path)) return fault->error;
@@ -72,7 +81,14 @@ public:
     }
 
     OsError renameFile(std::u16string_view from, std::u16string_view to) override {
-        if (const Fault* fault = Find(m_rename, to)) return fault->error;
+        {
+            std::lock_guard lock(m_mutex);
+            for (Fault& fault : m_rename) {
+                if (!to.ends_with(fault.suffix) || fault.times == 0) continue;
+                if (fault.times > 0) --fault.times;
+                return fault.error;
+            }
+        }
         return FileSystem::renameFile(from, to);
     }
 
@@ -83,6 +99,7 @@ public:
             return fault->error;
         }
         OsError error = FileSystem::openFile(path, mode, file);
+        std::lock_guard lock(m_mutex);
         if (error == 0) {
             m_openFiles[file] = OpenFile{std::u16string(path), 0};
             if (mode != platform::OpenMode::Read) m_created.emplace_back(path);
@@ -92,6 +109,7 @@ public:
 
     OsError readFile(platform::FileHandle file, void* buffer, std::size_t size,
                      std::size_t& got) override {
+        std::lock_guard lock(m_mutex);
         OpenFile& open = m_openFiles[file];
         if (const Fault* fault = Find(m_read, open.path)) {
             if (open.bytes >= fault->afterBytes) {
@@ -107,6 +125,7 @@ public:
     }
 
     OsError writeFile(platform::FileHandle file, const void* buffer, std::size_t size) override {
+        std::lock_guard lock(m_mutex);
         OpenFile& open = m_openFiles[file];
         if (const Fault* fault = Find(m_write, open.path)) {
             if (open.bytes + size > fault->afterBytes) {
@@ -122,7 +141,10 @@ public:
     }
 
     OsError closeFile(platform::FileHandle file) override {
-        m_openFiles.erase(file);
+        {
+            std::lock_guard lock(m_mutex);
+            m_openFiles.erase(file);
+        }
         return FileSystem::closeFile(file);
     }
 
@@ -131,6 +153,7 @@ private:
         std::u16string suffix;
         OsError error;
         std::size_t afterBytes = 0;
+        int times = -1;  // how many more times it hits; -1: always
     };
     struct OpenFile {
         std::u16string path;
@@ -144,6 +167,7 @@ private:
         return nullptr;
     }
 
+    mutable std::mutex m_mutex;
     std::vector<Fault> m_open, m_createFolder, m_rename, m_read, m_write;
     std::map<platform::FileHandle, OpenFile> m_openFiles;
     std::map<std::u16string, std::size_t> m_bytesRead;
