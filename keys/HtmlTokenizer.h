@@ -75,6 +75,8 @@ private:
 
     // Appends the input from `begin` to `end` to `out`, with CR LF and lone CR turned into LF.
     static void AppendNormalized(std::string& out, std::string_view piece);
+    // The same, with each NUL turned into U+FFFD, as the states outside data and CDATA read it.
+    static void AppendReplacingNul(std::string& out, std::string_view piece);
     // Decodes the character reference at m_pos ("&..."), appending it to `out`, and moves past
     // it; appends the "&" alone when there is none. In an attribute value, a name without its ";"
     // followed by "=" or a letter or digit stays as written.
