@@ -315,7 +315,7 @@ bool HtmlTokenizer::ReadMarkup() {
                    std::equal(rest.begin(), rest.begin() + 7, "doctype",
                               [](char a, char b) { return LowerAscii(a) == b; })) {
             ReadDoctype();
-        } else if (rest.starts_with("[CDATA[") && m_foreignDepth > 0) {
+        } else if (rest.starts_with("[CDATA[") && !m_foreignRoots.empty()) {
             ReadCdata();
             return !m_token.text.empty();
         } else {
@@ -643,20 +643,22 @@ void HtmlTokenizer::SteerContent() {
     std::string_view name = m_token.name;
     bool foreignRoot = name == "svg" || name == "math";
     if (m_token.kind == HtmlTokenKind::EndTag) {
-        if (foreignRoot && m_foreignDepth > 0) --m_foreignDepth;
+        // </svg> closes the innermost open <svg> and all inside it; not a <math> of its own.
+        std::size_t open = foreignRoot ? m_foreignRoots.rfind(name[0]) : std::string::npos;
+        if (open != std::string::npos) m_foreignRoots.resize(open);
         return;
     }
     if (foreignRoot) {
-        if (!m_token.selfClosing) ++m_foreignDepth;
+        if (!m_token.selfClosing) m_foreignRoots += name[0];
         return;
     }
-    if (m_foreignDepth > 0) {
+    if (!m_foreignRoots.empty()) {
         // <font> leaves only when it says how HTML text looks.
         bool htmlFont = name == "font" && (m_token.Attribute("color") != nullptr ||
                                            m_token.Attribute("face") != nullptr ||
                                            m_token.Attribute("size") != nullptr);
         if (!EndsForeignContent(name) && !htmlFont) return;
-        m_foreignDepth = 0;
+        m_foreignRoots.clear();
     }
     if (name == "title" || name == "textarea") {
         m_content = Content::EscapableRawText;

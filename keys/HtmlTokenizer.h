@@ -90,7 +90,9 @@ private:
     std::size_t m_pos = 0;
     Content m_content = Content::Markup;
     std::string m_rawEndTag;  // the tag whose end ends the raw text
-    int m_foreignDepth = 0;   // open <svg> and <math>: <![CDATA[ is a section there
+    // The open <svg> and <math> elements, innermost last, as 's' and 'm': where there is one,
+    // <![CDATA[ opens a section and no element holds raw text.
+    std::string m_foreignRoots;
     HtmlToken m_token;
 
     // A tag under construction: its name and attribute texts in one buffer, by offsets.

@@ -38,6 +38,14 @@
 // - UnknownEndTagClosesUnknown: gumbo deviates here. It tells elements apart by a tag number,
 //   which all tags it does not know share, so "</bar>" closes an open <foo>. The standard
 //   compares names. Allowed when both names are unknown to gumbo.
+// - PositionBeforeEmptyEndTag: gumbo deviates here too. After "</>", which makes no token, it
+//   does not move the start of the next token: that token's position and original text begin
+//   at the "</>". Such positions are moved past it.
+// - ControlCharacterReplaced: gumbo deviates here as well. It reads control characters other than
+//   white space and NUL (U+0001-U+0008, U+000B, U+000E-U+001F, U+007F-U+009F) and
+//   noncharacters (U+FDD0-U+FDEF, U+xFFFE, U+xFFFF) in the input as U+FFFD; the standard keeps
+//   them and only counts them as errors. No state of the tokenizer treats them or U+FFFD apart
+//   from other characters, so the two are compared on the input with them already replaced.
 //
 // Inputs on which the two cannot be compared at all (notComparable):
 // - bytes that are not UTF-8: gumbo reads them as U+FFFD, our tokenizer passes them through.
@@ -47,9 +55,24 @@
 //   <mo>, <mn>, <ms>, <mtext>, <annotation-xml>): HTML inside foreign content, where only the
 //   tree builder's stack of open elements decides whether <style> holds raw text or <![CDATA[
 //   opens a section. Our tokenizer follows the <svg> and <math> elements alone.
-// - a numeric character reference past U+10FFFF that gumbo's 32-bit code point wraps around
-//   into a character ("&#x100000041;" gives "A"); the standard gives U+FFFD.
+// - an <svg> or <math> element that the end tag of an HTML element closed ("<div><svg></div>"):
+//   only the tree builder knows which HTML elements are open around foreign content. Our
+//   tokenizer leaves it at the end tag of its root, or at a start tag that breaks out of it.
+// - a numeric character reference whose value passes 2^31: gumbo adds up the code point in a
+//   32-bit integer, which overflows; what it gives then varies with the number: nothing, "&", or
+//   the character the value wraps around to ("&#x100000041;" gives "A"). The standard gives
+//   U+FFFD for any value past U+10FFFF.
 // - NUL characters together with SVG or MathML content (see NulInText).
+// - a NUL that begins an attribute's name ("<a \0b>"): gumbo drops it, the standard makes it
+//   U+FFFD ("\uFFFDb").
+// - an SVG or MathML element whose start tag follows "</>" directly: gumbo takes the "</>" into
+//   the tag's text (see PositionBeforeEmptyEndTag) and then cannot match the element's end tag
+//   with it, so "</svg>" leaves such an <svg> open.
+// - SVG or MathML content with an end tag that holds more than its name ("</g >", "</g/>",
+//   "</math a>"): in foreign content gumbo matches end tags by their text, and such an end tag
+//   then closes nothing.
+// - "</" followed by NUL: the bogus comment that begins there comes out of gumbo empty; the
+//   standard reads U+FFFD and the rest up to ">".
 
 namespace folion::test {
 
@@ -92,18 +115,40 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-// True when gumbo reads a numeric reference otherwise than the standard: it adds up the code
-// point in a 32-bit integer that wraps around, and gives U+FFFD only when that turns negative;
-// the standard gives U+FFFD for any value past U+10FFFF.
-bool HasWrappingNumericReference(std::string_view html) {
+bool IsForbiddenCodePoint(std::uint32_t c) {
+    return (c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) ||
+           (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// The UTF-8 input with the code points of IsForbiddenCodePoint turned into U+FFFD.
+std::string WithForbiddenCodePointsReplaced(std::string_view html, int& replaced) {
+    std::string out;
+    out.reserve(html.size());
+    for (std::size_t i = 0; i < html.size();) {
+        auto byte = static_cast<unsigned char>(html[i]);
+        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        std::uint32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(html[i + k]) & 0x3F);
+        if (IsForbiddenCodePoint(c)) {
+            out += kReplacement;
+            ++replaced;
+        } else {
+            out.append(html.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
+// True when a numeric reference's value passes 2^31 - 1, where gumbo's code point overflows.
+bool HasOverflowingNumericReference(std::string_view html) {
     for (std::size_t at = html.find("&#"); at != std::string_view::npos;
          at = html.find("&#", at + 1)) {
         std::size_t i = at + 2;
         bool hex = i < html.size() && (html[i] == 'x' || html[i] == 'X');
         if (hex) ++i;
-        std::uint64_t value = 0;  // clamped
-        std::uint32_t wrapped = 0;
-        bool poisoned = false;
+        std::uint64_t value = 0;
         for (; i < html.size(); ++i) {
             char c = html[i];
             int digit = c >= '0' && c <= '9'          ? c - '0'
@@ -111,19 +156,9 @@ bool HasWrappingNumericReference(std::string_view html) {
                         : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                       : -1;
             if (digit < 0) break;
-            std::uint32_t base = hex ? 16 : 10;
-            value = std::min<std::uint64_t>(value * base + static_cast<unsigned>(digit), 0x110000);
-            if (!poisoned) {
-                wrapped = wrapped * base + static_cast<unsigned>(digit);
-                if (wrapped > 0x7FFFFFFF) {
-                    wrapped = 0;
-                    poisoned = true;
-                }
-            }
+            value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+            if (value > 0x7FFFFFFF) return true;
         }
-        bool gumboGivesCharacter =
-            wrapped > 0 && wrapped <= 0x10FFFF && !(wrapped >= 0xD800 && wrapped <= 0xDFFF);
-        if (value > 0x10FFFF && gumboGivesCharacter) return true;
     }
     return false;
 }
@@ -144,9 +179,17 @@ std::string NameFromSource(std::string_view tagText) {
     return name;
 }
 
+// A tag's original text without the "</>" that gumbo may take in front of it.
+std::string_view WithoutEmptyEndTags(const GumboStringPiece& original) {
+    std::string_view text(original.data, original.length);
+    while (text.starts_with("</>"))
+        text.remove_prefix(3);
+    return text;
+}
+
 std::string ElementName(const GumboElement& element) {
     if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
-    return NameFromSource(std::string_view(element.original_tag.data, element.original_tag.length));
+    return NameFromSource(WithoutEmptyEndTags(element.original_tag));
 }
 
 // The input around `at`, for a message.
@@ -214,9 +257,24 @@ struct GumboSide {
     bool foreign = false;           // any SVG or MathML element
     bool integrationPoint = false;  // HTML inside SVG or MathML
     bool selectOrFrameset = false;
+    bool foreignClosedByHtml = false;  // an <svg> or <math> closed by an HTML element's end tag
+    bool nulBeginsAttributeName = false;
+    bool foreignAfterEmptyEndTag = false;  // an SVG or MathML start tag right after "</>"
     int isindex = 0;
     int foreignNames = 0;
+    int movedPositions = 0;
 };
+
+// Where a node's markup begins in the input: gumbo's position, past any "</>" it holds.
+std::size_t SourceOffset(std::size_t offset, const GumboStringPiece& original, int& moved) {
+    std::string_view text(original.data, original.length);
+    while (text.starts_with("</>")) {
+        text.remove_prefix(3);
+        offset += 3;
+        ++moved;
+    }
+    return offset;
+}
 
 std::string AttributeName(const GumboAttribute& attribute, bool foreign, int& adjusted) {
     std::string name = attribute.name;
@@ -273,6 +331,11 @@ GumboSide ReadGumbo(std::string_view html, const GumboNode* root) {
                 }
                 bool foreign = element.tag_namespace != GUMBO_NAMESPACE_HTML;
                 side.foreign = side.foreign || foreign;
+                side.foreignAfterEmptyEndTag =
+                    side.foreignAfterEmptyEndTag ||
+                    (foreign &&
+                     std::string_view(element.original_tag.data, element.original_tag.length)
+                         .starts_with("</>"));
                 side.integrationPoint = side.integrationPoint || IsIntegrationPoint(element);
                 side.selectOrFrameset =
                     side.selectOrFrameset || (!foreign && (element.tag == GUMBO_TAG_SELECT ||
@@ -289,7 +352,8 @@ GumboSide ReadGumbo(std::string_view html, const GumboNode* root) {
                                           GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0;
                 Tag tag;
                 if (fromSource) {
-                    tag.offset = element.start_pos.offset;
+                    tag.offset = SourceOffset(element.start_pos.offset, element.original_tag,
+                                              side.movedPositions);
                     tag.name = name;
                     tag.html = !foreign;
                 }
@@ -299,6 +363,12 @@ GumboSide ReadGumbo(std::string_view html, const GumboNode* root) {
                     std::string attributeName =
                         AttributeName(attribute, foreign, side.foreignNames);
                     const char* at = attribute.original_name.data;
+                    // Where gumbo dropped a NUL that began the name, the name is empty or
+                    // its text begins with the NUL or after it.
+                    side.nulBeginsAttributeName =
+                        side.nulBeginsAttributeName || attribute.name[0] == '\0' ||
+                        attribute.original_name.length == 0 || at[0] == '\0' ||
+                        (at > html.data() && at[-1] == '\0');
                     if (at >= tagBegin && at < tagEnd) {
                         if (fromSource)
                             tag.attributes.emplace_back(std::move(attributeName), attribute.value);
@@ -308,11 +378,22 @@ GumboSide ReadGumbo(std::string_view html, const GumboNode* root) {
                     }
                 }
                 if (fromSource) side.tags.push_back(std::move(tag));
+                if (element.original_end_tag.length > 0 && foreign &&
+                    (element.tag == GUMBO_TAG_SVG || element.tag == GUMBO_TAG_MATH)) {
+                    std::string endName =
+                        NameFromSource(WithoutEmptyEndTags(element.original_end_tag).substr(1));
+                    side.foreignClosedByHtml =
+                        side.foreignClosedByHtml || (endName != "svg" && endName != "math");
+                }
                 if (element.original_end_tag.length > 0) {
+                    // A clone starts with a copy of its original's end, which may be of another
+                    // name: there only that an end tag lies there is checked.
+                    bool implicit =
+                        clone || (node->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) != 0;
                     side.ends.push_back(
-                        {element.end_pos.offset, name,
-                         (node->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) != 0,
-                         element.tag == GUMBO_TAG_UNKNOWN});
+                        {SourceOffset(element.end_pos.offset, element.original_end_tag,
+                                      side.movedPositions),
+                         name, implicit, element.tag == GUMBO_TAG_UNKNOWN});
                 }
                 children = &element.children;
                 break;
@@ -320,10 +401,15 @@ GumboSide ReadGumbo(std::string_view html, const GumboNode* root) {
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_WHITESPACE:
             case GUMBO_NODE_CDATA:
-                side.texts.push_back({node->v.text.start_pos.offset, node->v.text.text});
+                side.texts.push_back({SourceOffset(node->v.text.start_pos.offset,
+                                                   node->v.text.original_text, side.movedPositions),
+                                      node->v.text.text});
                 break;
             case GUMBO_NODE_COMMENT:
-                side.comments.push_back({node->v.text.start_pos.offset, node->v.text.text});
+                side.comments.push_back(
+                    {SourceOffset(node->v.text.start_pos.offset, node->v.text.original_text,
+                                  side.movedPositions),
+                     node->v.text.text});
                 break;
         }
         if (children != nullptr) {
@@ -381,23 +467,31 @@ std::string_view AllowanceName(Allowance allowance) {
             return "SVG or MathML attribute name adjusted";
         case Allowance::UnknownEndTagClosesUnknown:
             return "gumbo: unknown end tag closed another unknown element";
+        case Allowance::PositionBeforeEmptyEndTag:
+            return "gumbo: position at a \"</>\" before the token";
+        case Allowance::ControlCharacterReplaced:
+            return "gumbo: control character or noncharacter read as U+FFFD";
         case Allowance::Count:
             break;
     }
     return "?";
 }
 
-GumboComparison CompareWithGumbo(std::string_view html) {
+GumboComparison CompareWithGumbo(std::string_view input) {
     GumboComparison result;
     auto allow = [&result](Allowance allowance, int times = 1) {
         result.allowed[static_cast<std::size_t>(allowance)] += times;
     };
-    if (!IsValidUtf8(html)) {
+    if (!IsValidUtf8(input)) {
         result.notComparable = "not UTF-8";
         return result;
     }
-    if (HasWrappingNumericReference(html)) {
-        result.notComparable = "a numeric reference that gumbo wraps around";
+    int replaced = 0;
+    std::string replacedInput = WithForbiddenCodePointsReplaced(input, replaced);
+    allow(Allowance::ControlCharacterReplaced, replaced);
+    std::string_view html = replaced > 0 ? std::string_view(replacedInput) : input;
+    if (HasOverflowingNumericReference(html)) {
+        result.notComparable = "a numeric reference past 2^31 (gumbo's code point overflows)";
         return result;
     }
     std::unique_ptr<GumboOutput, Deleter> output(
@@ -405,6 +499,22 @@ GumboComparison CompareWithGumbo(std::string_view html) {
     GumboSide gumbo = ReadGumbo(html, output->document);
     if (gumbo.selectOrFrameset) {
         result.notComparable = "a <select> or <frameset> element";
+        return result;
+    }
+    if (gumbo.foreignClosedByHtml) {
+        result.notComparable = "SVG or MathML closed by an HTML element's end tag";
+        return result;
+    }
+    if (html.find(std::string_view("</\0", 3)) != std::string_view::npos) {
+        result.notComparable = "\"</\" followed by NUL (gumbo's comment comes out empty)";
+        return result;
+    }
+    if (gumbo.foreignAfterEmptyEndTag) {
+        result.notComparable = "SVG or MathML right after \"</>\" (gumbo cannot close it)";
+        return result;
+    }
+    if (gumbo.nulBeginsAttributeName) {
+        result.notComparable = "a NUL that begins an attribute name (gumbo drops it)";
         return result;
     }
     if (gumbo.integrationPoint) {
@@ -417,12 +527,14 @@ GumboComparison CompareWithGumbo(std::string_view html) {
     }
     allow(Allowance::IsindexExpanded, gumbo.isindex);
     allow(Allowance::ForeignAttributeName, gumbo.foreignNames);
+    allow(Allowance::PositionBeforeEmptyEndTag, gumbo.movedPositions);
 
     // Our tokens, with the tree builder's effects on text applied where gumbo shows them.
     std::vector<Tag> starts;
     std::vector<EndTag> ends;
     std::string text;
     std::vector<Piece> comments;
+    bool moreThanName = false;  // an end tag with white space, "/" or attributes after its name
     HtmlTokenizer tokenizer(html);
     HtmlTokenKind previousKind = HtmlTokenKind::EndOfInput;
     std::size_t previousBegin = 0;
@@ -444,6 +556,9 @@ GumboComparison CompareWithGumbo(std::string_view html) {
             }
             case HtmlTokenKind::EndTag:
                 ends.push_back({token.begin, std::string(token.name)});
+                moreThanName = moreThanName ||
+                               html.substr(token.begin, token.end - token.begin)
+                                       .find_first_of(" \t\n\f\r/", 2) != std::string_view::npos;
                 break;
             case HtmlTokenKind::Text: {
                 std::string_view piece = token.text;
@@ -475,6 +590,11 @@ GumboComparison CompareWithGumbo(std::string_view html) {
         previousKind = token.kind;
         previousBegin = token.begin;
         previousEnd = token.end;
+    }
+
+    if (gumbo.foreign && moreThanName) {
+        result.notComparable = "SVG or MathML with an end tag that holds more than its name";
+        return result;
     }
 
     // Start tags, each at the same place with the same name and attributes.

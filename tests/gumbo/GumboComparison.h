@@ -25,6 +25,8 @@ enum class Allowance {
     IsindexExpanded,
     ForeignAttributeName,
     UnknownEndTagClosesUnknown,
+    PositionBeforeEmptyEndTag,
+    ControlCharacterReplaced,
     Count
 };
 

@@ -102,10 +102,10 @@ inline const std::vector<TokenizerCase>& ReferenceCases() {
         // C1 controls as pages mean them: the windows-1252 character of that byte.
         {"&#150;&#x80;&#x9F;&#x81;", {"\"\xE2\x80\x93\xE2\x82\xAC\xC5\xB8\xC2\x81\""}},
         {"a&#13;b&#9;c", {"\"a\rb\tc\""}},
-        {"&#99999999999999999999;", {"\"\xEF\xBF\xBD\""}},
-        {"&#x100000041;",
-         {"\"\xEF\xBF\xBD\""},
-         "gumbo's code point wraps around past 32 bits: \"A\""},
+        // However many digits: no value wraps around into a character.
+        {"&#99999999999999999999;&#x100000041;&#xFFFFFFFF;",
+         {"\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+         "gumbo's 32-bit code point overflows: \"\\uFFFDA&\""},
         // In an attribute, a name without ";" before "=" or a letter or digit stays as written.
         {"<a href=\"?a=1&amp;b=2&copy=3&ampx&amp=&lt;&amp\">",
          {"<a href=\"?a=1&b=2&copy=3&ampx&amp=<&\">"}},
@@ -205,6 +205,9 @@ inline const std::vector<TokenizerCase>& ForeignCases() {
         {"<svg><font><style><b>", {"<svg>", "<font>", "<style>", "<b>"}},
         {"<math><svg></svg><![CDATA[x]]></math><![CDATA[y]]>",
          {"<math>", "<svg>", "</svg>", "\"x\"", "</math>", "<!--[CDATA[y]]-->"}},
+        // An end tag closes the innermost open element of its name, and what lies inside it.
+        {"<math></svg><![CDATA[x]]><svg><g></math><![CDATA[y]]>",
+         {"<math>", "</svg>", "\"x\"", "<svg>", "<g>", "</math>", "<!--[CDATA[y]]-->"}},
     };
     return cases;
 }
