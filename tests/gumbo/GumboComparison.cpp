@@ -38,6 +38,12 @@
 // - UnknownEndTagClosesUnknown: gumbo deviates here. It tells elements apart by a tag number,
 //   which all tags it does not know share, so "</bar>" closes an open <foo>. The standard
 //   compares names. Allowed when both names are unknown to gumbo.
+// - NulBeginsAttributeName: gumbo deviates in one more place. It drops a NUL that begins an
+//   attribute's name ("<a \0b>" gives "b", which may then repeat an earlier name and go); the
+//   standard makes it U+FFFD ("\uFFFDb"). Where a tag holds a NUL and the attributes differ,
+//   ours are compared as gumbo would have them: a leading U+FFFD dropped from a name where that
+//   makes it gumbo's, and the first of each name kept. When that does not line them up (two
+//   names that are the same on our side may differ in gumbo's), the input is not compared.
 // - PositionBeforeEmptyEndTag: gumbo deviates here too. After "</>", which makes no token, it
 //   does not move the start of the next token: that token's position and original text begin
 //   at the "</>". Such positions are moved past it.
@@ -63,8 +69,6 @@
 //   the character the value wraps around to ("&#x100000041;" gives "A"). The standard gives
 //   U+FFFD for any value past U+10FFFF.
 // - NUL characters together with SVG or MathML content (see NulInText).
-// - a NUL that begins an attribute's name ("<a \0b>"): gumbo drops it, the standard makes it
-//   U+FFFD ("\uFFFDb").
 // - an SVG or MathML element whose start tag follows "</>" directly: gumbo takes the "</>" into
 //   the tag's text (see PositionBeforeEmptyEndTag) and then cannot match the element's end tag
 //   with it, so "</svg>" leaves such an <svg> open.
@@ -212,6 +216,36 @@ std::string Excerpt(std::string_view html, std::size_t at) {
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
+// A name without the U+FFFD it begins with, if it does; itself otherwise.
+std::string_view WithoutLeadingReplacement(std::string_view name) {
+    return name.starts_with(kReplacement) ? name.substr(kReplacement.size()) : name;
+}
+
+// True when our attributes become gumbo's once the U+FFFD that began some of their names is
+// dropped, as gumbo drops a NUL there, and a name that then repeats goes. Which names began with
+// a NUL is not known here: each is taken as written while that matches gumbo's next attribute.
+bool MatchesWithNulsDropped(const Attributes& ours, const Attributes& theirs) {
+    std::vector<std::string_view> kept;
+    auto isKept = [&kept](std::string_view name) {
+        return std::find(kept.begin(), kept.end(), name) != kept.end();
+    };
+    std::size_t next = 0;
+    for (const auto& [name, value] : ours) {
+        bool matched = false;
+        for (std::string_view candidate :
+             {std::string_view(name), WithoutLeadingReplacement(name)}) {
+            if (!matched && next < theirs.size() && theirs[next].first == candidate &&
+                theirs[next].second == value && !isKept(candidate)) {
+                kept.push_back(candidate);
+                ++next;
+                matched = true;
+            }
+        }
+        if (!matched && !isKept(name) && !isKept(WithoutLeadingReplacement(name))) return false;
+    }
+    return next == theirs.size();
+}
+
 std::string Describe(std::string_view name, const Attributes& attributes) {
     std::string out = "<" + std::string(name);
     for (const auto& [attributeName, value] : attributes)
@@ -257,8 +291,7 @@ struct GumboSide {
     bool foreign = false;           // any SVG or MathML element
     bool integrationPoint = false;  // HTML inside SVG or MathML
     bool selectOrFrameset = false;
-    bool foreignClosedByHtml = false;  // an <svg> or <math> closed by an HTML element's end tag
-    bool nulBeginsAttributeName = false;
+    bool foreignClosedByHtml = false;      // an <svg> or <math> closed by an HTML element's end tag
     bool foreignAfterEmptyEndTag = false;  // an SVG or MathML start tag right after "</>"
     int isindex = 0;
     int foreignNames = 0;
@@ -363,12 +396,6 @@ GumboSide ReadGumbo(std::string_view html, const GumboNode* root) {
                     std::string attributeName =
                         AttributeName(attribute, foreign, side.foreignNames);
                     const char* at = attribute.original_name.data;
-                    // Where gumbo dropped a NUL that began the name, the name is empty or
-                    // its text begins with the NUL or after it.
-                    side.nulBeginsAttributeName =
-                        side.nulBeginsAttributeName || attribute.name[0] == '\0' ||
-                        attribute.original_name.length == 0 || at[0] == '\0' ||
-                        (at > html.data() && at[-1] == '\0');
                     if (at >= tagBegin && at < tagEnd) {
                         if (fromSource)
                             tag.attributes.emplace_back(std::move(attributeName), attribute.value);
@@ -467,6 +494,8 @@ std::string_view AllowanceName(Allowance allowance) {
             return "SVG or MathML attribute name adjusted";
         case Allowance::UnknownEndTagClosesUnknown:
             return "gumbo: unknown end tag closed another unknown element";
+        case Allowance::NulBeginsAttributeName:
+            return "gumbo: NUL that began an attribute name dropped";
         case Allowance::PositionBeforeEmptyEndTag:
             return "gumbo: position at a \"</>\" before the token";
         case Allowance::ControlCharacterReplaced:
@@ -511,10 +540,6 @@ GumboComparison CompareWithGumbo(std::string_view input) {
     }
     if (gumbo.foreignAfterEmptyEndTag) {
         result.notComparable = "SVG or MathML right after \"</>\" (gumbo cannot close it)";
-        return result;
-    }
-    if (gumbo.nulBeginsAttributeName) {
-        result.notComparable = "a NUL that begins an attribute name (gumbo drops it)";
         return result;
     }
     if (gumbo.integrationPoint) {
@@ -624,7 +649,20 @@ GumboComparison CompareWithGumbo(std::string_view input) {
                 return result;
             }
         }
-        if (ours.attributes != theirs->attributes) {
+        bool nulMayBeginName =
+            html.substr(ours.offset, ours.end - ours.offset).find('\0') != std::string_view::npos &&
+            std::any_of(ours.attributes.begin(), ours.attributes.end(), [](const auto& attribute) {
+                return std::string_view(attribute.first).starts_with(kReplacement);
+            });
+        if (ours.attributes != theirs->attributes && nulMayBeginName) {
+            if (!MatchesWithNulsDropped(ours.attributes, theirs->attributes)) {
+                // Names that differ only once gumbo has dropped the NUL may have gone as
+                // repeats on our side: the two cannot be lined up.
+                result.notComparable = "a NUL that begins an attribute name (gumbo drops it)";
+                return result;
+            }
+            allow(Allowance::NulBeginsAttributeName);
+        } else if (ours.attributes != theirs->attributes) {
             result.difference = "our start tag " + Describe(ours.name, ours.attributes) + " is " +
                                 Describe(theirs->name, theirs->attributes) +
                                 " in gumbo's document" + Excerpt(html, ours.offset);
@@ -645,9 +683,21 @@ GumboComparison CompareWithGumbo(std::string_view input) {
                              [](std::size_t at, const Tag& tag) { return at < tag.offset; });
         const Tag* source = after == starts.begin() ? nullptr : &*(after - 1);
         bool found = source != nullptr && !source->matched && merged.offset < source->end &&
-                     source->name == merged.element &&
-                     std::find(source->attributes.begin(), source->attributes.end(),
-                               std::pair(merged.name, merged.value)) != source->attributes.end();
+                     source->name == merged.element;
+        if (found) {
+            auto written = [&merged](const auto& attribute) {
+                return attribute == std::pair(merged.name, merged.value);
+            };
+            auto nulDropped = [&merged](const auto& attribute) {
+                return attribute.second == merged.value &&
+                       WithoutLeadingReplacement(attribute.first) == merged.name;
+            };
+            const Attributes& attributes = source->attributes;
+            if (std::none_of(attributes.begin(), attributes.end(), written)) {
+                found = std::any_of(attributes.begin(), attributes.end(), nulDropped);
+                if (found) allow(Allowance::NulBeginsAttributeName);
+            }
+        }
         if (!found) {
             result.difference = "gumbo's <" + merged.element + "> has " + merged.name + "=\"" +
                                 merged.value + "\" from no repeated tag of ours" +

@@ -25,6 +25,7 @@ enum class Allowance {
     IsindexExpanded,
     ForeignAttributeName,
     UnknownEndTagClosesUnknown,
+    NulBeginsAttributeName,
     PositionBeforeEmptyEndTag,
     ControlCharacterReplaced,
     Count

@@ -59,6 +59,10 @@ TEST(GumboComparisonTest, AllowsForTheTreeBuilderWhereItActs) {
         {"<isindex prompt=q>", Allowance::IsindexExpanded},
         {"<svg viewbox='0 0 1 1'><a xlink:href=x></a></svg>", Allowance::ForeignAttributeName},
         {"<foo>a</bar>b", Allowance::UnknownEndTagClosesUnknown},
+        {"<a \0b>"sv, Allowance::NulBeginsAttributeName},
+        {"<a b \0 c=\"\0\">"sv, Allowance::NulBeginsAttributeName},
+        {"<a id=x\0id=y \0>"sv, Allowance::NulBeginsAttributeName},
+        {"<html><html a/\0=b>"sv, Allowance::NulBeginsAttributeName},
         {"a</><!--c--></></p></><b>x</b></>y</></br>", Allowance::PositionBeforeEmptyEndTag},
         {"<p title='\x05\x7F'>\x01\xC2\x80<!--\xEF\xB7\x90-->&#5;",
          Allowance::ControlCharacterReplaced},
@@ -88,9 +92,8 @@ TEST(GumboComparisonTest, TellsWhichInputsCannotBeCompared) {
     for (std::string_view input :
          {"a\xFF"sv, "<select><style><b>x</b></style></select>"sv, "<frameset><p>x"sv,
           "<svg><foreignObject><style>a</style>"sv, "<math><mi><![CDATA[x]]>"sv,
-          "<svg>a\0b</svg>"sv, "&#x100000041;"sv, "<div><svg></div><style><b>"sv, "<a \0b>"sv,
-          "<a b \0 c>"sv, "<html><html a/\0=b>"sv, "x</\0a>"sv, "<svg></><g>a</g><style>"sv,
-          "<math></math ><style><b>"sv}) {
+          "<svg>a\0b</svg>"sv, "&#x100000041;"sv, "<div><svg></div><style><b>"sv, "x</\0a>"sv,
+          "<svg></><g>a</g><style>"sv, "<math></math ><style><b>"sv}) {
         GumboComparison comparison = CompareWithGumbo(input);
         EXPECT_FALSE(comparison.notComparable.empty()) << "input: " << Printable(input);
     }
