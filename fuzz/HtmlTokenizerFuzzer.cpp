@@ -6,8 +6,8 @@
 //
 // Where gumbo is at hand (the Linux build with libgumbo-dev), the tokens are also held against
 // gumbo's document for the same bytes, under the rules of tests/gumbo/GumboComparison.cpp: inputs
-// that it cannot compare (not UTF-8, a <select> or <frameset>, HTML inside SVG or MathML, ...)
-// are checked for the invariants only.
+// that it cannot compare (a <select> or <frameset>, HTML inside SVG or MathML, ...) are checked
+// for the invariants only.
 //
 // Input: the page, as bytes.
 #include <algorithm>

@@ -13,6 +13,9 @@
 
 // Where gumbo's document and our tokens may differ, and why each difference is legitimate:
 //
+// - NotUtf8: our tokenizer passes bytes that are not UTF-8 through as they are; gumbo reads each
+//   as U+FFFD. No state of the tokenizer treats a byte past ASCII apart from another, so the two
+//   are compared on the input with each such byte replaced by U+FFFD.
 // - LeadingWhitespace: white space before the document's head is dropped by the tree builder
 //   (the "initial", "before html" and "before head" insertion modes ignore it). Only text before
 //   any other text can be there, so the text of both sides is compared without its leading
@@ -54,7 +57,6 @@
 //   from other characters, so the two are compared on the input with them already replaced.
 //
 // Inputs on which the two cannot be compared at all (notComparable):
-// - bytes that are not UTF-8: gumbo reads them as U+FFFD, our tokenizer passes them through.
 // - a <select> or <frameset> element: in those the tree builder ignores almost every start tag,
 //   raw-text elements included, so the tokenizer that gumbo drives reads what follows otherwise.
 // - an HTML integration point inside SVG or MathML (<foreignObject>, <desc>, <title>, <mi>,
@@ -97,46 +99,48 @@ std::string Lowered(std::string_view text) {
     return lowered;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        auto byte = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = byte < 0x80           ? 1
-                             : (byte >> 5) == 0x6  ? 2
-                             : (byte >> 4) == 0xE  ? 3
-                             : (byte >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > bytes.size()) return false;
-        std::uint32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
 bool IsForbiddenCodePoint(std::uint32_t c) {
     return (c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) ||
            (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
-// The UTF-8 input with the code points of IsForbiddenCodePoint turned into U+FFFD.
-std::string WithForbiddenCodePointsReplaced(std::string_view html, int& replaced) {
+// The character at `i`, and how many bytes it spans; 0 when they are not valid UTF-8.
+std::size_t NextCharacter(std::string_view bytes, std::size_t i, std::uint32_t& c) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = byte < 0x80           ? 1
+                         : (byte >> 5) == 0x6  ? 2
+                         : (byte >> 4) == 0xE  ? 3
+                         : (byte >> 3) == 0x1E ? 4
+                                               : 0;
+    if (length == 0 || i + length > bytes.size()) return 0;
+    c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        auto next = static_cast<unsigned char>(bytes[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+// The input as gumbo reads it: each byte that is not UTF-8, and each code point of
+// IsForbiddenCodePoint, turned into U+FFFD.
+std::string AsGumboReadsIt(std::string_view html, int& invalid, int& forbidden) {
     std::string out;
     out.reserve(html.size());
     for (std::size_t i = 0; i < html.size();) {
-        auto byte = static_cast<unsigned char>(html[i]);
-        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        std::uint32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
-        for (std::size_t k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(html[i + k]) & 0x3F);
+        std::uint32_t c = 0;
+        std::size_t length = NextCharacter(html, i, c);
+        if (length == 0) {
+            out += kReplacement;
+            ++invalid;
+            ++i;
+            continue;
+        }
         if (IsForbiddenCodePoint(c)) {
             out += kReplacement;
-            ++replaced;
+            ++forbidden;
         } else {
             out.append(html.substr(i, length));
         }
@@ -476,6 +480,8 @@ struct Deleter {
 
 std::string_view AllowanceName(Allowance allowance) {
     switch (allowance) {
+        case Allowance::NotUtf8:
+            return "byte that is not UTF-8 read as U+FFFD";
         case Allowance::LeadingWhitespace:
             return "white space before the head dropped";
         case Allowance::NewlineAfterPre:
@@ -511,14 +517,12 @@ GumboComparison CompareWithGumbo(std::string_view input) {
     auto allow = [&result](Allowance allowance, int times = 1) {
         result.allowed[static_cast<std::size_t>(allowance)] += times;
     };
-    if (!IsValidUtf8(input)) {
-        result.notComparable = "not UTF-8";
-        return result;
-    }
-    int replaced = 0;
-    std::string replacedInput = WithForbiddenCodePointsReplaced(input, replaced);
-    allow(Allowance::ControlCharacterReplaced, replaced);
-    std::string_view html = replaced > 0 ? std::string_view(replacedInput) : input;
+    int invalid = 0;
+    int forbidden = 0;
+    std::string replaced = AsGumboReadsIt(input, invalid, forbidden);
+    allow(Allowance::NotUtf8, invalid);
+    allow(Allowance::ControlCharacterReplaced, forbidden);
+    std::string_view html = invalid + forbidden > 0 ? std::string_view(replaced) : input;
     if (HasOverflowingNumericReference(html)) {
         result.notComparable = "a numeric reference past 2^31 (gumbo's code point overflows)";
         return result;

@@ -16,6 +16,7 @@
 namespace folion::test {
 
 enum class Allowance {
+    NotUtf8,
     LeadingWhitespace,
     NewlineAfterPre,
     NulInText,

@@ -49,6 +49,7 @@ TEST(GumboComparisonTest, AllowsForTheTreeBuilderWhereItActs) {
         Allowance allowance;
     };
     const Case cases[] = {
+        {"<p title=\"\xE4\xB8\">\xFF\xC3(</p>", Allowance::NotUtf8},
         {" \n<html>\n<head><title>t</title>", Allowance::LeadingWhitespace},
         {"<pre>\nx</pre><textarea>\ny</textarea>", Allowance::NewlineAfterPre},
         {"<p>a\0b</p>"sv, Allowance::NulInText},
@@ -90,7 +91,7 @@ TEST(GumboComparisonTest, AllowsForTheTreeBuilderWhereItActs) {
 // gumbo reads them against the standard, are not compared, and say why.
 TEST(GumboComparisonTest, TellsWhichInputsCannotBeCompared) {
     for (std::string_view input :
-         {"a\xFF"sv, "<select><style><b>x</b></style></select>"sv, "<frameset><p>x"sv,
+         {"<select><style><b>x</b></style></select>"sv, "<frameset><p>x"sv,
           "<svg><foreignObject><style>a</style>"sv, "<math><mi><![CDATA[x]]>"sv,
           "<svg>a\0b</svg>"sv, "&#x100000041;"sv, "<div><svg></div><style><b>"sv, "x</\0a>"sv,
           "<svg></><g>a</g><style>"sv, "<math></math ><style><b>"sv}) {
