@@ -512,17 +512,23 @@ std::string_view AllowanceName(Allowance allowance) {
     return "?";
 }
 
-GumboComparison CompareWithGumbo(std::string_view input) {
+GumboComparison CompareWithGumbo(std::string_view html) { return CompareReadings(html, html); }
+
+GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forTokenizer) {
     GumboComparison result;
     auto allow = [&result](Allowance allowance, int times = 1) {
         result.allowed[static_cast<std::size_t>(allowance)] += times;
     };
     int invalid = 0;
     int forbidden = 0;
-    std::string replaced = AsGumboReadsIt(input, invalid, forbidden);
+    std::string replaced = AsGumboReadsIt(forGumbo, invalid, forbidden);
     allow(Allowance::NotUtf8, invalid);
     allow(Allowance::ControlCharacterReplaced, forbidden);
-    std::string_view html = invalid + forbidden > 0 ? std::string_view(replaced) : input;
+    std::string_view html = invalid + forbidden > 0 ? std::string_view(replaced) : forGumbo;
+    int ignored = 0;
+    std::string ourReplaced =
+        forTokenizer == forGumbo ? std::string() : AsGumboReadsIt(forTokenizer, ignored, ignored);
+    std::string_view ourInput = forTokenizer == forGumbo ? html : std::string_view(ourReplaced);
     if (HasOverflowingNumericReference(html)) {
         result.notComparable = "a numeric reference past 2^31 (gumbo's code point overflows)";
         return result;
@@ -564,14 +570,14 @@ GumboComparison CompareWithGumbo(std::string_view input) {
     std::string text;
     std::vector<Piece> comments;
     bool moreThanName = false;  // an end tag with white space, "/" or attributes after its name
-    HtmlTokenizer tokenizer(html);
+    HtmlTokenizer tokenizer(ourInput);
     HtmlTokenKind previousKind = HtmlTokenKind::EndOfInput;
     std::size_t previousBegin = 0;
     std::size_t previousEnd = 0;
     for (std::size_t count = 0;; ++count) {
         const HtmlToken& token = tokenizer.Next();
         if (token.kind == HtmlTokenKind::EndOfInput) break;
-        if (count > html.size()) {
+        if (count > ourInput.size()) {
             result.difference = "our tokenizer does not end";
             return result;
         }
@@ -586,7 +592,7 @@ GumboComparison CompareWithGumbo(std::string_view input) {
             case HtmlTokenKind::EndTag:
                 ends.push_back({token.begin, std::string(token.name)});
                 moreThanName = moreThanName ||
-                               html.substr(token.begin, token.end - token.begin)
+                               ourInput.substr(token.begin, token.end - token.begin)
                                        .find_first_of(" \t\n\f\r/", 2) != std::string_view::npos;
                 break;
             case HtmlTokenKind::Text: {
@@ -654,7 +660,8 @@ GumboComparison CompareWithGumbo(std::string_view input) {
             }
         }
         bool nulMayBeginName =
-            html.substr(ours.offset, ours.end - ours.offset).find('\0') != std::string_view::npos &&
+            ourInput.substr(ours.offset, ours.end - ours.offset).find('\0') !=
+                std::string_view::npos &&
             std::any_of(ours.attributes.begin(), ours.attributes.end(), [](const auto& attribute) {
                 return std::string_view(attribute.first).starts_with(kReplacement);
             });

@@ -53,4 +53,8 @@ struct GumboComparison {
 
 GumboComparison CompareWithGumbo(std::string_view html);
 
+// The same with our tokenizer reading other bytes than gumbo (of the same length, so that places
+// line up): how the tests show that each kind of difference is found.
+GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forTokenizer);
+
 }  // namespace folion::test

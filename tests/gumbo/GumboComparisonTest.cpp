@@ -41,6 +41,34 @@ TEST(GumboComparisonTest, AgreesOnEveryEdgeCase) {
     }
 }
 
+// Each kind of difference is found: our tokenizer reads other bytes than gumbo here.
+TEST(GumboComparisonTest, FindsEachKindOfDifference) {
+    struct Case {
+        std::string_view forGumbo;
+        std::string_view forTokenizer;
+        std::string_view found;  // in the difference's description
+    };
+    const Case cases[] = {
+        {"<p class=a>x</p>", "<p class=b>x</p>", "our start tag <p class=\"b\">"},
+        {"<p class=a>x</p>", "<p clasz=a>x</p>", "our start tag <p clasz=\"a\">"},
+        {"<p>x</p><i>y</i>", "<p>x</p><b>y</b>", "our start tag <b>"},
+        {"<p>x</p><i>y</i>", "<p>x</p>=i>y</i>", "gumbo's element <i>"},
+        {"<p>x</p>", "<p>x</q>", "gumbo closed <p> by our </q>"},
+        {"<p>x</p>", "<p>x<-p>", "gumbo closed <p> by an end tag where we read none"},
+        {"<p>a &amp; b</p>", "<p>a &amq; b</p>", "text differs"},
+        {"<p>a b c</p>", "<p>a  bc</p>", "text differs"},
+        {"<!--a--><p>", "<!--b--><p>", "comment differs"},
+        {"<body><body id=a>", "<body><body id=b>", "gumbo's <body> has id=\"a\""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.forGumbo.size(), c.forTokenizer.size()) << c.forGumbo;
+        GumboComparison comparison = CompareReadings(c.forGumbo, c.forTokenizer);
+        EXPECT_TRUE(comparison.notComparable.empty()) << c.forGumbo;
+        EXPECT_NE(comparison.difference.find(c.found), std::string::npos)
+            << c.forGumbo << " against " << c.forTokenizer << ": " << comparison.difference;
+    }
+}
+
 // The tree builder's effects are allowed for only where they apply: each of these inputs needs
 // the one allowance it names, and still agrees.
 TEST(GumboComparisonTest, AllowsForTheTreeBuilderWhereItActs) {
