@@ -6,9 +6,12 @@
 //
 // The states and their edge rules are those of the HTML standard's tokenizer, with the few
 // places where its tree builder steers the tokenizer (which elements hold raw text, where
-// <![CDATA[ is a section) taken from the tags seen so far. The input is UTF-8; bytes that are
-// not valid UTF-8 pass through as they are. Nothing is allocated per token once the buffers
-// have grown to the largest token.
+// <![CDATA[ is a section) taken from the tags seen so far. SVG and MathML content lasts from
+// <svg> or <math> to its end tag, or to an HTML start tag that breaks out of it (<p>, <div>,
+// <b>, ...); HTML inside it (under <foreignObject> or <mi>, say) is read as SVG or MathML, and
+// an HTML end tag that a browser would close it with is not followed: only a tree builder
+// knows those. The input is UTF-8; bytes that are not valid UTF-8 pass through as they are.
+// Nothing is allocated per token once the buffers have grown to the largest token.
 #pragma once
 
 #include <cstddef>
