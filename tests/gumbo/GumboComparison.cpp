@@ -266,6 +266,15 @@ struct Tag {
     bool matched = false;  // gumbo's: found among ours; ours: found in gumbo's tree
 };
 
+// True when gumbo may have dropped a NUL that began one of the tag's attribute names: the tag
+// holds a NUL, and a name of ours begins with U+FFFD.
+bool NulMayBeginName(std::string_view input, const Tag& tag) {
+    return input.substr(tag.offset, tag.end - tag.offset).find('\0') != std::string_view::npos &&
+           std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const auto& attribute) {
+               return std::string_view(attribute.first).starts_with(kReplacement);
+           });
+}
+
 struct EndTag {
     std::size_t offset;
     std::string name;
@@ -659,13 +668,7 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
                 return result;
             }
         }
-        bool nulMayBeginName =
-            ourInput.substr(ours.offset, ours.end - ours.offset).find('\0') !=
-                std::string_view::npos &&
-            std::any_of(ours.attributes.begin(), ours.attributes.end(), [](const auto& attribute) {
-                return std::string_view(attribute.first).starts_with(kReplacement);
-            });
-        if (ours.attributes != theirs->attributes && nulMayBeginName) {
+        if (ours.attributes != theirs->attributes && NulMayBeginName(ourInput, ours)) {
             if (!MatchesWithNulsDropped(ours.attributes, theirs->attributes)) {
                 // Names that differ only once gumbo has dropped the NUL may have gone as
                 // repeats on our side: the two cannot be lined up.
@@ -706,7 +709,12 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
             const Attributes& attributes = source->attributes;
             if (std::none_of(attributes.begin(), attributes.end(), written)) {
                 found = std::any_of(attributes.begin(), attributes.end(), nulDropped);
-                if (found) allow(Allowance::NulBeginsAttributeName);
+                if (found) {
+                    allow(Allowance::NulBeginsAttributeName);
+                } else if (NulMayBeginName(ourInput, *source)) {
+                    result.notComparable = "a NUL that begins an attribute name (gumbo drops it)";
+                    return result;
+                }
             }
         }
         if (!found) {
