@@ -20,8 +20,9 @@
 //   (the "initial", "before html" and "before head" insertion modes ignore it). Only text before
 //   any other text can be there, so the text of both sides is compared without its leading
 //   white space.
-// - NewlineAfterPre: the tree builder drops a line feed right after an HTML <pre>, <listing> or
-//   <textarea> start tag. Ours is dropped where gumbo made that element from that tag.
+// - NewlineAfterPre: the tree builder drops a line feed that is the next token after an HTML
+//   <pre>, <listing> or <textarea> start tag. Ours is dropped where gumbo made that element from
+//   that tag.
 // - NulInText: the tree builder drops NUL characters of text in HTML content, which the
 //   tokenizer hands on as they are (in raw text, comments and attributes it makes them U+FFFD,
 //   and those are compared). In SVG and MathML the tree builder turns them into U+FFFD instead,
@@ -582,7 +583,6 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
     HtmlTokenizer tokenizer(ourInput);
     HtmlTokenKind previousKind = HtmlTokenKind::EndOfInput;
     std::size_t previousBegin = 0;
-    std::size_t previousEnd = 0;
     for (std::size_t count = 0;; ++count) {
         const HtmlToken& token = tokenizer.Next();
         if (token.kind == HtmlTokenKind::EndOfInput) break;
@@ -606,8 +606,8 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
                 break;
             case HtmlTokenKind::Text: {
                 std::string_view piece = token.text;
-                if (previousKind == HtmlTokenKind::StartTag && previousEnd == token.begin &&
-                    piece.starts_with('\n')) {
+                // The next token, even past a "</>" that makes none.
+                if (previousKind == HtmlTokenKind::StartTag && piece.starts_with('\n')) {
                     const Tag* element = FindAt(gumbo.tags, previousBegin);
                     if (element != nullptr && element->html &&
                         (element->name == "pre" || element->name == "listing" ||
@@ -633,7 +633,6 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
         }
         previousKind = token.kind;
         previousBegin = token.begin;
-        previousEnd = token.end;
     }
 
     if (gumbo.foreign && moreThanName) {

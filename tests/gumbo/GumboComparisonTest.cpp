@@ -80,6 +80,7 @@ TEST(GumboComparisonTest, AllowsForTheTreeBuilderWhereItActs) {
         {"<p title=\"\xE4\xB8\">\xFF\xC3(</p>", Allowance::NotUtf8},
         {" \n<html>\n<head><title>t</title>", Allowance::LeadingWhitespace},
         {"<pre>\nx</pre><textarea>\ny</textarea>", Allowance::NewlineAfterPre},
+        {"<<pre></>\n", Allowance::NewlineAfterPre},
         {"<p>a\0b</p>"sv, Allowance::NulInText},
         {"<body class=a><p>x<body class=b id=c>", Allowance::RepeatedHtmlOrBody},
         {"<html><p>x<html lang=en>", Allowance::RepeatedHtmlOrBody},
