@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")" && pwd)
 install_build_tools
 
 if [ ! -f "$root/build/build.ninja" ]; then
-    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    quietly cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$root/build" --target folion >/dev/null
+quietly cmake --build "$root/build" --target folion
 
 exec "$root/build/cli/folion" "${1:-$root/examples/site}"

@@ -13,7 +13,9 @@
 #
 # When `folion --help` mentions --mdx, the same run also compares `folion --mdx` with `folion`
 # alone on a generated tree and on Debian's python3.11-doc. Goals: the dictionary adds at most
-# 30% to the run; peak memory at most 64 MB.
+# 30% to the run; peak memory at most 64 MB. When it mentions --titles-only too, the dictionary
+# with titles alone is the one compared with the run, and the keys people type (the dictionary
+# as --mdx builds it) must add at most 10% to it, within the same 64 MB.
 #
 #   --sizes "N ..."   page counts of the generated trees (default: 1000 10000 100000)
 #   --quick           1000 and 10000 pages only, fewer repeats
@@ -48,10 +50,10 @@ install_bench_tools
 
 if [ -z "$folion" ]; then
     if [ ! -f "$root/build-bench/build.ninja" ]; then
-        cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DFOLION_TESTS=OFF >/dev/null
+        quietly cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DFOLION_TESTS=OFF
     fi
-    cmake --build "$root/build-bench" --target folion >/dev/null
+    quietly cmake --build "$root/build-bench" --target folion
     folion=$root/build-bench/cli/folion
 fi
 mkdir -p "$work"
@@ -204,25 +206,37 @@ print(" ".join("%.3f" % statistics.median(t) for t in times))
 PY
 }
 
-# mdx_row NAME DIR RUNS: `folion --mdx` against `folion` alone on DIR/site.
+titles_only=""
+grep -q -- --titles-only <<<"$("$folion" --help)" && titles_only="--titles-only"
+
+# mdx_row NAME DIR RUNS: `folion --mdx` against `folion` alone on DIR/site, with the titles alone
+# and with its keys.
 mdx_row() {
     local name=$1 dir=$2 n=$3
     cd "$dir"
-    local plain_s mdx_s plain_peak mdx_peak added
-    read -r plain_s mdx_s < <(alternate "$n" "$folion -q site" "$folion -q --mdx site")
+    local plain_s titles_s keys_s plain_peak titles_peak keys_peak added keys_added
+    read -r plain_s titles_s keys_s < <(alternate "$n" "$folion -q site" \
+        "$folion -q --mdx $titles_only site" "$folion -q --mdx site")
     rm -rf mdxData
     plain_peak=$(peak_mb "$folion" -q site)
     rm -rf mdxData
-    mdx_peak=$(peak_mb "$folion" -q --mdx site)
+    titles_peak=$(peak_mb "$folion" -q --mdx $titles_only site)
     rm -rf mdxData
-    added=$(python3 -c "print('%.0f' % (($mdx_s / $plain_s - 1) * 100))")
-    printf '%-22s %9s %9s %7s%% %9s %9s  %s\n' "$name" "$plain_s" "$mdx_s" "$added" \
-        "$plain_peak" "$mdx_peak" \
-        "added $(verdict "$added <= 30"), memory $(verdict "$mdx_peak <= 64")"
+    keys_peak=$(peak_mb "$folion" -q --mdx site)
+    rm -rf mdxData
+    added=$(python3 -c "print('%.0f' % (($titles_s / $plain_s - 1) * 100))")
+    keys_added=$(python3 -c "print('%.0f' % (($keys_s / $titles_s - 1) * 100))")
+    local goals="added $(verdict "$added <= 30"), memory $(verdict "$titles_peak <= 64")"
+    [ -n "$titles_only" ] &&
+        goals="$goals, keys $(verdict "$keys_added <= 10"), memory $(verdict "$keys_peak <= 64")"
+    printf '%-22s %9s %9s %7s%% %9s %7s%% %9s %9s %9s  %s\n' "$name" "$plain_s" "$titles_s" \
+        "$added" "$keys_s" "$keys_added" "$plain_peak" "$titles_peak" "$keys_peak" "$goals"
 }
 
 echo
-printf '%-22s %9s %9s %8s %9s %9s  %s\n' tree "folion s" "--mdx s" added "peak MB" "--mdx MB" goals
+# "--mdx s" is the dictionary with titles alone, "keys s" the one --mdx builds by default.
+printf '%-22s %9s %9s %8s %9s %8s %9s %9s %9s  %s\n' tree "folion s" "--mdx s" added "keys s" \
+    "keys" "peak MB" "--mdx MB" "keys MB" goals
 mdx_pages=10000
 for pages in $sizes; do [ "$pages" -eq 100000 ] && mdx_pages=100000; done
 mdx_row "generated, $mdx_pages pages" "$(tree_for $mdx_pages)" "$(runs_for $mdx_pages)"

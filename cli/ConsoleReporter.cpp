@@ -10,11 +10,12 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-// Links, renamed data files and colliding headwords can come by the thousand: only listed on
-// request.
+// Links, missing data files, renamed data files and colliding headwords can come by the thousand:
+// only listed on request.
 bool IsListedOnlyWhenVerbose(ProblemKind kind) {
     return kind == ProblemKind::MissingLink || kind == ProblemKind::OutsideLink ||
-           kind == ProblemKind::DataFileRenamed || kind == ProblemKind::HeadwordCollision;
+           kind == ProblemKind::MissingDataFile || kind == ProblemKind::DataFileRenamed ||
+           kind == ProblemKind::HeadwordCollision;
 }
 
 void PrintError(Console& console, const WideText& text) {

@@ -2,6 +2,7 @@
 
 #include "convert/Messages.h"
 #include "convert/RunDictionary.h"
+#include "frontend/KeysInText.h"
 #include "mdx/DictionaryBuild.h"
 
 namespace folion {
@@ -100,6 +101,19 @@ int FinishDictionary(Console& console, DictionaryAlongside& alongside,
         dictionary.name,       dictionary.title,      options.description.value_or(WideText())};
     BuildReporter reporter(console, report);
     return Report(console, alongside.Build(request, reporter), report);
+}
+
+int WriteKeysIntoSourceText(Console& console, const WideText& sourceText, ReportOptions report) {
+    KeysInTextResult written = WriteKeysIntoText(sourceText);
+    if (!written.written) {
+        PrintError(console,
+                   Say(texts::kKeysNotWrittenIntoText, {DescribeBuildProblem(written.failure)}));
+        return kNotBuilt;
+    }
+    if (!report.quiet)
+        console.Write(platform::Stream::Out,
+                      Say(texts::kKeysWrittenIntoText, {DecimalText(written.keys)}) + u"\n");
+    return kBuilt;
 }
 
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report) {

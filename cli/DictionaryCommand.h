@@ -35,6 +35,9 @@ WideText CheckDictionaryOptions(const DictionaryOptions& options, bool hasSource
 int FinishDictionary(Console& console, DictionaryAlongside& alongside,
                      const RunDictionary& dictionary, const DictionaryOptions& options,
                      ReportOptions report);
+// `folion --keys-in-text`: the extra keys written into the finished run's source text; gives 0,
+// or the exit status of a text that could not be written.
+int WriteKeysIntoSourceText(Console& console, const WideText& sourceText, ReportOptions report);
 // `folion --pack`: gives the exit status.
 int PackDictionary(Console& console, const DictionaryOptions& options, ReportOptions report);
 

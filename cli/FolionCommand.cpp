@@ -8,6 +8,7 @@
 #include "cli/DictionaryCommand.h"
 #include "convert/ConversionRun.h"
 #include "convert/Messages.h"
+#include "folion/Version.h"
 
 namespace folion {
 
@@ -15,13 +16,15 @@ namespace {
 
 enum ExitStatus { kDone = 0, kInputLost = 1, kCannotRun = 2, kInterrupted = 130 };
 
-constexpr char16_t kVersion[] = u"folion 1.0.0.1\n";
+constexpr char16_t kVersion[] = u"folion " FOLION_VERSION_TEXT "\n";
 
 struct CommandLine {
     std::optional<WideText> source;
     std::optional<WideText> encoding;
     bool utf8Output = false;
     bool keepStyles = false;
+    bool keysInText = false;
+    bool usedFilesOnly = false;
     DictionaryOptions dictionary;
     ReportOptions report;
     bool help = false;
@@ -57,6 +60,10 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
             line.utf8Output = true;
         } else if (argument == u"--keep-styles") {
             line.keepStyles = true;
+        } else if (argument == u"--keys-in-text") {
+            line.keysInText = true;
+        } else if (argument == u"--used-files-only") {
+            line.usedFilesOnly = true;
         } else if (argument == u"-q" || argument == u"--quiet") {
             line.report.quiet = true;
         } else if (argument == u"-v" || argument == u"--verbose") {
@@ -76,6 +83,10 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
     }
     if (line.error.isEmpty())
         line.error = CheckDictionaryOptions(line.dictionary, line.source.has_value());
+    if (line.error.isEmpty() && line.keysInText && line.dictionary.pack)
+        line.error = Say(texts::kKeysInTextNeedsRun);
+    if (line.error.isEmpty() && line.keysInText && line.dictionary.titlesOnly)
+        line.error = Say(texts::kKeysInTextWithTitlesOnly);
     if (line.error.isEmpty() && !line.source && !line.help && !line.version &&
         !line.dictionary.pack)
         line.error = Say(texts::kSourceMissingArgument);
@@ -83,7 +94,7 @@ CommandLine ParseCommandLine(const std::vector<WideText>& arguments) {
 }
 
 void PrintSummary(Console& console, const RunResult& result, bool verbose) {
-    WideText summary = DescribeDone(result) + u"\n";
+    WideText summary = DescribeDone(result, true) + u"\n";
     WideText problems = DescribeProblemCounts(result.problems);
     if (!problems.isEmpty()) {
         summary.append(Say(texts::kProblems, {problems}).view());
@@ -142,6 +153,7 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     ConversionOptions options;
     options.utf8Output = line.utf8Output;
     options.keepStyles = line.keepStyles;
+    options.usedFilesOnly = line.usedFilesOnly;
     if (line.encoding && !platform::findCodePage(Narrow(*line.encoding), options.pageCodePage)) {
         PrintError(console, Say(texts::kUnknownEncoding, {*line.encoding}));
         return kCannotRun;
@@ -153,6 +165,10 @@ int RunFolionCommand(const std::vector<WideText>& arguments, Console& console) {
     RunResult result = run->Run(*line.source);
     reporter.ClearProgress();
     int status = ReportOutcome(console, *line.source, result, line);
+    if (line.keysInText && result.outcome == RunOutcome::Done) {
+        int written = WriteKeysIntoSourceText(console, result.outputFile, line.report);
+        if (written != 0) return written;
+    }
     if (line.dictionary.afterRun && result.outcome == RunOutcome::Done) {
         RunDictionary made =
             DictionaryOfRun(*run, result, line.dictionary.name, line.dictionary.title);

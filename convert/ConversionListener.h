@@ -30,11 +30,14 @@ enum class ProblemKind {
     MissingLink,         // path: the page; other: the link as written; detail: the page looked for
     OutsideLink,         // path: the page; other: the link as written; detail: the page, which the
                          // walk does not list (outside the source tree, or in a skipped folder)
-    HeadwordCollision,   // path: the page; other: the earlier page; detail: the headword
+    // path: the page or the style sheet; other: the src value, link or url(...) value as
+    // written; detail: the file looked for, which the walk does not list
+    MissingDataFile,
+    HeadwordCollision,  // path: the page; other: the earlier page; detail: the headword
     // path: the first page that declared it; other: the code page used; detail: the encoding
     EncodingUnavailable,
 };
-inline constexpr std::size_t kProblemKinds = 10;
+inline constexpr std::size_t kProblemKinds = 11;
 
 // Whether a problem means some input did not make it into the output.
 inline bool LosesInput(ProblemKind kind) {

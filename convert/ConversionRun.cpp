@@ -73,6 +73,9 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     m_lackedEncodings.clear();
     m_tree.Clear();
     m_dataNames.Clear();
+    m_sheetUses.clear();
+    m_usedNames.clear();
+    m_unusedFiles = 0;
     m_walkedFolders.clear();
 
     RunResult result;
@@ -104,6 +107,8 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
     result = Convert(source);
     result.progress = m_progress;
     result.problems = m_problems;
+    result.unusedFiles = m_unusedFiles;
+    result.unusedLeftOut = m_options.usedFilesOnly;
     return result;
 }
 
@@ -215,7 +220,6 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
     }
     // A second Ctrl-C ends the process at once: even then the temporary file must go.
     platform::removeOnForcedExit(temporary.view());
-    if (m_outputTap != nullptr) m_outputTap->OnDataPlanned(m_dataDir, m_copyName, PlannedCopies());
 
     try {
         ConvertListedFiles();
@@ -335,10 +339,18 @@ bool CConversionRun::LiesInSource(const WideText& folder) const {
 // Before anything is converted, every regular file that is not a page gets its name in the
 // data folder, in walk order, so that a page can point at a file listed after it.
 void CConversionRun::GiveDataNames() {
+    // Two style sheets with the same bytes make different copies when their references name
+    // different files from where each of them lies.
+    DataNames::ShareTest sameTargets = [this](const WideText& holder, const WideText& path) {
+        return StyleTargets(holder) == StyleTargets(path);
+    };
     for (std::size_t i = 0; i < m_tree.Size(); ++i) {
         SourceTree::File& file = m_tree[i];
         if (file.isPage || file.kind == platform::FileKind::Special) continue;
-        DataNames::Assigned assigned = m_dataNames.Assign(m_tree.PathOf(file), file.name);
+        file.isStyleSheet = m_options.keepStyles && loweredAscii(file.name.rightOf(4)) == u".css";
+        DataNames::Assigned assigned =
+            m_dataNames.Assign(m_tree.PathOf(file), file.name,
+                               file.isStyleSheet ? sameTargets : DataNames::ShareTest());
         file.dataName = assigned.name;
         file.sharesCopy = assigned.isShared;
         if (assigned.isRenamed)
@@ -348,35 +360,58 @@ void CConversionRun::GiveDataNames() {
     m_copyName = m_dataNames.Unheld(kCopyName);
 }
 
-// A file that is not a page lands under its data name, unless it shares an earlier file's copy.
-bool CConversionRun::IsCopiedToData(const SourceTree::File& file) {
-    return file.kind != platform::FileKind::Special && !file.dataName.isEmpty() && !file.sharesCopy;
+// A file that is not a page lands under its data name, unless it shares an earlier file's copy,
+// or no page uses it and only the used files are copied.
+bool CConversionRun::IsCopiedToData(const SourceTree::File& file) const {
+    return file.kind != platform::FileKind::Special && !file.dataName.isEmpty() &&
+           !file.sharesCopy && (!m_options.usedFilesOnly || m_usedNames.contains(file.dataName));
 }
 
-// The files that CopyToData will copy, in the order it will.
+// The files that CopyToData will copy, in the order it will; a style sheet from its copy, which
+// is written already.
 std::vector<PlannedCopy> CConversionRun::PlannedCopies() const {
     std::vector<PlannedCopy> copies;
     for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        if (IsCopiedToData(m_tree[i]))
-            copies.push_back({m_tree.PathOf(m_tree[i]), m_tree[i].dataName});
+        const SourceTree::File& file = m_tree[i];
+        if (!IsCopiedToData(file)) continue;
+        copies.push_back(
+            {file.isWritten ? m_dataDir + file.dataName : m_tree.PathOf(file), file.dataName});
     }
     return copies;
 }
 
+// The pages and the other files in walk order. When only the files that pages use are copied,
+// the pages go first: which files they use is known once the last one is converted.
 void CConversionRun::ConvertListedFiles() {
+    bool copiesAfterPages = m_options.usedFilesOnly;
+    auto isDataFile = [](const SourceTree::File& file) {
+        return !file.isPage && file.kind != platform::FileKind::Special;
+    };
+    if (!copiesAfterPages) StartDataCopies();
     for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        CheckForStop();
-        const SourceTree::File& file = m_tree[i];
-        WideText path = m_tree.PathOf(file);
-        m_currentFile = i;
-        ++m_progress.files;
-        if (file.kind == platform::FileKind::Special) {
-            Report({ProblemKind::SpecialFileSkipped, path});
-        } else {
-            ConvertFile(path);
-        }
-        m_listener.OnProgress(m_progress);
+        if (!copiesAfterPages || !isDataFile(m_tree[i])) HandleListedFile(i);
     }
+    FollowUses();
+    if (!copiesAfterPages) return;
+    RemoveUnusedCopies();
+    StartDataCopies();
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        if (isDataFile(m_tree[i])) HandleListedFile(i);
+    }
+}
+
+void CConversionRun::HandleListedFile(std::size_t index) {
+    CheckForStop();
+    const SourceTree::File& file = m_tree[index];
+    WideText path = m_tree.PathOf(file);
+    m_currentFile = index;
+    ++m_progress.files;
+    if (file.kind == platform::FileKind::Special) {
+        Report({ProblemKind::SpecialFileSkipped, path});
+    } else {
+        ConvertFile(path);
+    }
+    m_listener.OnProgress(m_progress);
 }
 
 void CConversionRun::ConvertFile(const WideText& path) {
@@ -388,14 +423,77 @@ void CConversionRun::ConvertFile(const WideText& path) {
     }
 }
 
+// The style sheets are written before the plan goes to the dictionary, which packs their copies
+// rather than the sheets of the tree.
+void CConversionRun::StartDataCopies() {
+    bool allWritten = true;
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        if (!m_tree[i].isStyleSheet || !IsCopiedToData(m_tree[i])) continue;
+        CheckForStop();
+        allWritten = WriteStyleSheet(i) && allWritten;
+    }
+    if (m_outputTap == nullptr) return;
+    m_outputTap->OnDataPlanned(m_dataDir, m_copyName, PlannedCopies());
+    if (!allWritten) m_outputTap->OnDataNotCopied();
+}
+
+// Once every page is converted: the files that the used style sheets name are used too, and so on
+// down every chain of @import; what is left, no page uses.
+void CConversionRun::FollowUses() {
+    std::vector<std::size_t> sheets;
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        if (m_tree[i].isUsed && m_tree[i].isStyleSheet) sheets.push_back(i);
+    }
+    while (!sheets.empty()) {
+        CheckForStop();
+        std::size_t sheet = sheets.back();
+        sheets.pop_back();
+        for (std::size_t used : StyleSheetUses(sheet)) {
+            SourceTree::File& file = m_tree[used];
+            if (file.isUsed) continue;
+            file.isUsed = true;
+            if (file.isStyleSheet) sheets.push_back(used);
+        }
+    }
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        if (m_tree[i].isUsed) m_usedNames.insert(m_tree[i].dataName);
+    }
+    // Counted among the copies made: a copy that failed is no file of the data folder.
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        const SourceTree::File& file = m_tree[i];
+        if (file.kind != platform::FileKind::Special && !file.dataName.isEmpty() &&
+            !file.sharesCopy && !file.copyFailed && !m_usedNames.contains(file.dataName))
+            ++m_unusedFiles;
+    }
+}
+
+// A copy that an earlier run made of a file that no page uses now would still go into the
+// dictionary, which packs whatever the data folder holds: it goes. Only the names the run gives
+// files of the tree are touched, never another file of the folder.
+void CConversionRun::RemoveUnusedCopies() {
+    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
+        const SourceTree::File& file = m_tree[i];
+        if (file.kind == platform::FileKind::Special || file.dataName.isEmpty() ||
+            file.sharesCopy || IsCopiedToData(file))
+            continue;
+        platform::fileSystem().removeFile((m_dataDir + file.dataName).view());
+    }
+}
+
 // The data folder is flat: a file lands under its data name.
 //
 // A run over the same tree again finds most copies in place: a copy that holds the file's bytes
 // already stays. Reading both costs less than writing it again, and renaming a file over
 // another makes ext4 start writing the new one out at once.
 void CConversionRun::CopyToData(const WideText& path) {
-    const SourceTree::File* file = m_tree.Find(path);
-    if (file == nullptr || !IsCopiedToData(*file)) return;
+    std::optional<std::size_t> index = m_tree.FindIndex(path);
+    if (!index) return;
+    SourceTree::File* file = &m_tree[*index];
+    if (!IsCopiedToData(*file) || file->copyFailed) return;
+    if (file->isWritten) {
+        ++m_progress.filesCopied;
+        return;
+    }
     WideText target = m_dataDir + file->dataName;
     if (SameBytes(target, path)) {
         ++m_progress.filesCopied;
@@ -407,10 +505,31 @@ void CConversionRun::CopyToData(const WideText& path) {
     if (error != 0) {
         platform::fileSystem().removeFile(copy.view());
         if (m_outputTap != nullptr) m_outputTap->OnDataNotCopied();
+        file->copyFailed = true;
         Report({ProblemKind::CopyFailed, path, {}, {}, error});
         return;
     }
     ++m_progress.filesCopied;
+}
+
+// A copy whose bytes the run makes itself (a rewritten style sheet), as copies are made: under
+// the passing name, then renamed; and left as it is when it holds those bytes already.
+platform::OsError CConversionRun::WriteDataFile(const WideText& dataName,
+                                                const std::string& bytes) {
+    WideText target = m_dataDir + dataName;
+    if (HoldsBytes(target, bytes)) return 0;
+    WideText copy = m_dataDir + m_copyName;
+    platform::FileHandle file = platform::kNoFile;
+    platform::OsError error =
+        platform::fileSystem().openFile(copy.view(), platform::OpenMode::CreateWrite, file);
+    if (error == 0) {
+        error = platform::fileSystem().writeFile(file, bytes.data(), bytes.size());
+        platform::OsError closeError = platform::fileSystem().closeFile(file);
+        if (error == 0) error = closeError;
+    }
+    if (error == 0) error = platform::fileSystem().renameFile(copy.view(), target.view());
+    if (error != 0) platform::fileSystem().removeFile(copy.view());
+    return error;
 }
 
 WideText CConversionRun::NameText(const WideText& name) const {

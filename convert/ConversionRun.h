@@ -2,21 +2,25 @@
 // (mdxData\txt\coverted.txt) and the flat data folder (mdxData\data\) beside the source folder.
 //
 // The run lists the tree depth-first, gives every file that is not a page its name in the data
-// folder, then turns every page into one entry and copies every other file into the data folder. It
-// prints and shows nothing: progress and problems go to the listener, and the outcome comes back
-// from Run.
+// folder, then turns every page into one entry and copies every other file into the data folder
+// (with usedFilesOnly, once the pages are converted, only the files they use; with keepStyles,
+// the style sheets rewritten to name their files by their data names). It prints and shows
+// nothing: progress and problems go to the listener, and the outcome comes back from Run.
 #pragma once
 
 #include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "convert/ConversionListener.h"
 #include "convert/DataNames.h"
 #include "convert/PageEncoding.h"
+#include "convert/References.h"
 #include "convert/SourceTree.h"
+#include "convert/StyleSheets.h"
 #include "platform/platform.h"
 #include "text/StdioFileEx.h"
 #include "text/WideText.h"
@@ -29,8 +33,12 @@ struct ConversionOptions {
     // UTF-8 without a mark instead of UTF-16LE, for the dictionary builders that cannot read
     // UTF-16. The lines are the same.
     bool utf8Output = false;
-    // The head's style sheets come along into each entry, so that it looks like the site.
+    // The head's style sheets come along into each entry, so that it looks like the site; the
+    // style sheets copied into the data folder then name the files they use by their data names.
     bool keepStyles = false;
+    // Only the files that some page uses are copied: those its src values, links and kept style
+    // sheets name, and those that such a style sheet names in turn.
+    bool usedFilesOnly = false;
 };
 
 enum class RunOutcome {
@@ -60,6 +68,10 @@ struct RunResult {
     platform::OsError osError = 0;
     int errorCause = 0;  // the file exception's cause, 0 for other failures
     bool outOfMemory = false;
+    // The files of the data folder that no page uses, and whether they were left out of it
+    // (usedFilesOnly) or copied all the same.
+    std::int64_t unusedFiles = 0;
+    bool unusedLeftOut = false;
     bool HasLostInput() const;
 };
 
@@ -84,11 +96,14 @@ public:
     virtual void OnOutputOpened(const WideText& path) = 0;
     // The next bytes of that file, in order from its first, once they are in it.
     virtual void OnOutputWritten(std::string_view bytes) = 0;
-    // The files the run is about to copy into `dataFolder`, before it converts anything. Each
-    // copy is made under `passingName` in that folder, then renamed.
+    // The files the run is about to copy into `dataFolder`: before it converts anything, or,
+    // when it copies only the files that pages use, once it has converted every page. Each copy
+    // is made under `passingName` in that folder, then renamed. A style sheet that the run
+    // rewrites is in the data folder already, and planned from there.
     virtual void OnDataPlanned(const WideText& /*dataFolder*/, const WideText& /*passingName*/,
                                std::vector<PlannedCopy> /*copies*/) {}
-    // A planned file could not be copied.
+    // A planned file's copy is not what the plan said: it could not be copied, or it was
+    // rewritten after the plan (a file that a page's style sheet link showed to be a style sheet).
     virtual void OnDataNotCopied() {}
 };
 
@@ -104,9 +119,6 @@ public:
     // the error is the folder's own listing's.
     platform::OsError WalkFolder(const WideText& folder);
     void ConvertFile(const WideText& path);
-    void RewriteLinks(const WideText& pagePath, const WideText& line, std::int32_t hrefIndex);
-    // Rewrites the sources of a line of the page that ConvertFile is converting.
-    void RewriteSources(const WideText& line, std::int32_t srcIndex);
     // The first headword of the entry of the page at `path`; "None" when it cannot be opened.
     WideText LookupTitle(const WideText& path);
 
@@ -117,10 +129,15 @@ private:
     void WalkSubfolder(const WideText& folder, bool isLink);
     bool LiesInSource(const WideText& folder) const;
     void GiveDataNames();
-    static bool IsCopiedToData(const SourceTree::File& file);
+    bool IsCopiedToData(const SourceTree::File& file) const;
     std::vector<PlannedCopy> PlannedCopies() const;
     void ConvertListedFiles();
+    void HandleListedFile(std::size_t index);
+    void StartDataCopies();
+    void FollowUses();
+    void RemoveUnusedCopies();
     void CopyToData(const WideText& path);
+    platform::OsError WriteDataFile(const WideText& dataName, const std::string& bytes);
     struct PageState;
     void ConvertPage(const WideText& path);
     bool OpenPage(PageReader& reader, const WideText& path);
@@ -129,14 +146,24 @@ private:
     void StartBody(PageState& page);
     bool ConvertBodyLine(PageState& page, WideText line);
     void WriteBodyText(const WideText& pagePath, const WideText& text);
+    void RewriteValues(const WideText& pagePath, const WideText& line, std::int32_t start,
+                       QuotedValueKinds kinds);
     WideText RewriteStyleSheetLink(const WideText& line);
     void WriteEntryLine(WideText& line);
     WideText RewriteLinkValue(const WideText& pageFolder, const WideText& pagePath,
                               const WideText& value);
     WideText RewriteFolderLink(const WideText& pageFolder, const WideText& pagePath,
                                const WideText& value);
-    WideText RewriteSourceValue(const WideText& pageFolder, const WideText& value);
+    WideText RewriteSourceValue(const WideText& pagePath, const WideText& pageFolder,
+                                const WideText& value, bool namesStyleSheet = false);
     std::vector<WideText> PlacesNamed(const WideText& pageFolder, const WideText& path) const;
+    // What a local reference names among the listed files.
+    struct NamedFile {
+        std::optional<std::size_t> dataFile;  // the first file of the data folder it names
+        bool isListed = false;                // it names some listed file: a data file, a page...
+        WideText lookedFor;                   // the first place tried
+    };
+    NamedFile FindNamedFile(const WideText& folder, const LocalReference& reference);
     void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target);
     WideText NameText(const WideText& name) const;
     const WideText* FindTitle(const WideText& path);
@@ -145,6 +172,21 @@ private:
     void WriteHeadword(const WideText& headword, const WideText& pagePath);
     void Report(Problem problem);
     void CheckForStop();
+
+    // Style sheets (StyleRewriter.cpp).
+    struct SheetText;
+    SheetText ReadStyleSheet(const WideText& path) const;
+    std::vector<WideText> StyleTargets(const WideText& path);
+    std::optional<std::size_t> StyleTarget(const WideText& from, const WideText& folder,
+                                           const WideText& value, bool report);
+    struct RewrittenSheet;
+    RewrittenSheet RewriteStyleSheet(std::size_t index, bool report);
+    bool WriteStyleSheet(std::size_t index);
+    const std::vector<std::size_t>& StyleSheetUses(std::size_t index);
+    void TakeAsStyleSheet(std::size_t index);
+    WideText RewriteStyleBlocks(PageState& page, const WideText& line);
+    WideText RewriteInlineStyle(const WideText& folder, std::u16string_view css,
+                                StyleScanner& scanner, bool inAttribute);
 
     ConversionListener& m_listener;
     ConversionOptions m_options;
@@ -163,6 +205,11 @@ private:
     std::unordered_map<platform::FileIdentity, WideText, FileIdentityHash> m_walkedFolders;
     SourceTree m_tree;
     DataNames m_dataNames;
+    // What each style sheet that a page uses names in turn, by index in the tree.
+    std::unordered_map<std::size_t, std::vector<std::size_t>> m_sheetUses;
+    // The data names of the copies that some page uses, once every page is converted.
+    std::unordered_set<WideText, WideTextHash> m_usedNames;
+    std::int64_t m_unusedFiles = 0;
     WideText m_copyName;            // the temporary name of a copy in the data folder
     WideText m_currentPage;         // the page being converted
     std::size_t m_currentFile = 0;  // its index in the tree

@@ -108,6 +108,51 @@ WideText NumberedName(const WideText& name, std::int32_t number) {
     return name.leftOf(dot) + suffix + name.midOf(dot);
 }
 
+namespace {
+
+// A "\\" inside a POSIX file name, as the program holds it (platform/posix.cpp).
+constexpr char16_t kBackslashInName = 0xF05C;
+
+bool IsRefusedInName(char16_t unit) {
+    return unit < 0x20 || unit == u'?' || unit == u'#' || unit == u'\\' || unit == u'/' ||
+           unit == u':' || unit == u'*' || unit == u'"' || unit == u'<' || unit == u'>' ||
+           unit == u'|' || unit == kBackslashInName;
+}
+
+// The names Windows takes for devices whatever their extension ("nul.txt" too), compared
+// case-blind; the digits include the superscripts ¹ ² ³, which Windows reads as 1 2 3 there.
+bool IsDeviceName(std::u16string_view stem) {
+    WideText lowered = loweredAscii(WideText(stem));
+    for (const char16_t* device : {u"con", u"prn", u"aux", u"nul", u"conin$", u"conout$"}) {
+        if (lowered == device) return true;
+    }
+    if (lowered.length() != 4) return false;
+    char16_t digit = lowered[3];
+    return (lowered.startsWith(u"com") || lowered.startsWith(u"lpt")) &&
+           ((digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+            digit == u'\u00B3');
+}
+
+}  // namespace
+
+WideText SafeDataName(const WideText& name) {
+    std::u16string safe(name.view());
+    for (char16_t& unit : safe) {
+        if (IsRefusedInName(unit)) unit = u'_';
+    }
+    for (std::size_t end = safe.size(); end > 0 && (safe[end - 1] == u'.' || safe[end - 1] == u' ');
+         --end)
+        safe[end - 1] = u'_';
+    // Windows reads "CON .txt" as CON too: blanks before the extension do not count.
+    std::size_t stemEnd = std::min(safe.find(u'.'), safe.size());
+    std::size_t stemLength = stemEnd;
+    while (stemLength > 0 && safe[stemLength - 1] == u' ')
+        --stemLength;
+    if (IsDeviceName(std::u16string_view(safe).substr(0, stemLength)))
+        safe.insert(stemEnd, 1, u'_');
+    return WideText(std::move(safe));
+}
+
 bool SameBytes(const WideText& a, const WideText& b) {
     platform::FileInfo infoA, infoB;
     if (platform::fileSystem().fileInfo(a.view(), infoA) == 0 &&
@@ -122,7 +167,51 @@ bool SameBytes(const WideText& a, const WideText& b) {
     return same;
 }
 
-DataNames::Assigned DataNames::Assign(const WideText& path, const WideText& name) {
+bool HoldsBytes(const WideText& path, std::string_view bytes) {
+    platform::FileHandle file = platform::kNoFile;
+    if (platform::fileSystem().openFile(path.view(), platform::OpenMode::Read, file) != 0)
+        return false;
+    std::int64_t size = 0;
+    bool same = platform::fileSystem().fileSize(file, size) == 0 &&
+                size == static_cast<std::int64_t>(bytes.size());
+    constexpr std::size_t kChunk = 1 << 16;
+    std::vector<char> buffer(same ? kChunk : 0);
+    for (std::size_t at = 0; same;) {
+        std::size_t got = 0;
+        same = ReadFull(file, buffer.data(), kChunk, got) == 0 && at + got <= bytes.size() &&
+               std::memcmp(buffer.data(), bytes.data() + at, got) == 0;
+        at += got;
+        if (got < kChunk) {
+            same = same && at == bytes.size();
+            break;
+        }
+    }
+    platform::fileSystem().closeFile(file);
+    return same;
+}
+
+platform::OsError ReadWholeFile(const WideText& path, std::string& bytes) {
+    bytes.clear();
+    platform::FileHandle file = platform::kNoFile;
+    if (platform::OsError error =
+            platform::fileSystem().openFile(path.view(), platform::OpenMode::Read, file))
+        return error;
+    constexpr std::size_t kChunk = 1 << 16;
+    platform::OsError error = 0;
+    for (;;) {
+        std::size_t at = bytes.size(), got = 0;
+        bytes.resize(at + kChunk);
+        error = ReadFull(file, bytes.data() + at, kChunk, got);
+        bytes.resize(at + got);
+        if (error != 0 || got < kChunk) break;
+    }
+    platform::fileSystem().closeFile(file);
+    return error;
+}
+
+DataNames::Assigned DataNames::Assign(const WideText& path, const WideText& ownName,
+                                      const ShareTest& mayShare) {
+    WideText name = SafeDataName(ownName);
     Digest digest;
     for (std::int32_t number = 1;; ++number) {
         WideText candidate = number == 1 ? name : NumberedName(name, number);
@@ -135,7 +224,8 @@ DataNames::Assigned DataNames::Assign(const WideText& path, const WideText& name
         Know(holder.path, holder.digest);
         Know(path, digest);
         if (holder.digest.isReadable && digest.isReadable && holder.digest.size == digest.size &&
-            holder.digest.hash == digest.hash && SameBytes(holder.path, path))
+            holder.digest.hash == digest.hash && SameBytes(holder.path, path) &&
+            (!mayShare || mayShare(holder.path, path)))
             return {holder.name, true, number > 1};
     }
 }

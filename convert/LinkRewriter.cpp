@@ -33,39 +33,42 @@ bool NamesFolder(const WideText& path) {
 
 }  // namespace
 
-void CConversionRun::RewriteLinks(const WideText& pagePath, const WideText& line,
-                                  std::int32_t hrefIndex) {
+// Rewrites the values of a body line of the page being converted from `start` on, the src
+// values and those `kinds` names, all in one pass, so that no scan can mistake another's values
+// for its own. Written as it is made: a page saved on one line is one long line.
+void CConversionRun::RewriteValues(const WideText& pagePath, const WideText& line,
+                                   std::int32_t start, QuotedValueKinds kinds) {
     WideText pageFolder = pagePath.leftOf(pagePath.lastIndexOf(u'\\'));
-    // The sources of a line with links are rewritten in the same pass, so that neither scan
-    // can mistake the other's values for its own.
-    std::int32_t src = line.indexOfCaseBlind(u"src=");
-    std::int32_t start = src >= 0 && src < hrefIndex ? src : hrefIndex;
     RewriteQuotedValues(
-        line, start, true,
+        line, start, kinds,
         [&](ReferenceKind kind, const WideText& value) {
-            return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
-                                               : RewriteSourceValue(pageFolder, value);
+            switch (kind) {
+                case ReferenceKind::Link:
+                    return RewriteLinkValue(pageFolder, pagePath, value);
+                case ReferenceKind::Source:
+                    break;
+                case ReferenceKind::Style: {
+                    StyleScanner scanner;
+                    return RewriteInlineStyle(pageFolder, value.view(), scanner, true);
+                }
+            }
+            return RewriteSourceValue(pagePath, pageFolder, value);
         },
         [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
     m_output.WriteString(u"\r\n");
 }
 
-void CConversionRun::RewriteSources(const WideText& line, std::int32_t srcIndex) {
-    WideText pageFolder = m_currentPage.leftOf(m_currentPage.lastIndexOf(u'\\'));
-    // Written as it is made: a page saved on one line is one long line.
-    RewriteQuotedValues(
-        line, srcIndex, false,
-        [&](ReferenceKind, const WideText& value) { return RewriteSourceValue(pageFolder, value); },
-        [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
-    m_output.WriteString(u"\r\n");
-}
-
-// A style sheet link of the head: its href values name files of the data folder, as sources do.
+// A style sheet link of the head: its href values name files of the data folder, as sources do,
+// and the files that its <link rel="stylesheet"> tags name are style sheets.
 WideText CConversionRun::RewriteStyleSheetLink(const WideText& line) {
     WideText pageFolder = m_currentPage.leftOf(m_currentPage.lastIndexOf(u'\\'));
-    return RewriteQuotedValues(line, 0, true, [&](ReferenceKind, const WideText& value) {
-        return RewriteSourceValue(pageFolder, value);
-    });
+    std::vector<WideText> sheets = StyleSheetHrefs(line);
+    return RewriteQuotedValues(
+        line, 0, {.links = true}, [&](ReferenceKind kind, const WideText& value) {
+            bool namesStyleSheet = kind == ReferenceKind::Link &&
+                                   std::find(sheets.begin(), sheets.end(), value) != sheets.end();
+            return RewriteSourceValue(m_currentPage, pageFolder, value, namesStyleSheet);
+        });
 }
 
 // The places a local path may name, in the order they are tried: from the page's folder as
@@ -91,7 +94,7 @@ WideText CConversionRun::RewriteLinkValue(const WideText& pageFolder, const Wide
     LocalReference reference = SplitLocal(value);
     if (reference.path.isEmpty()) return value;
     if (NamesFolder(reference.path)) return RewriteFolderLink(pageFolder, pagePath, value);
-    if (!NamesPage(reference.path)) return RewriteSourceValue(pageFolder, value);
+    if (!NamesPage(reference.path)) return RewriteSourceValue(pagePath, pageFolder, value);
     std::vector<WideText> places = PlacesNamed(pageFolder, reference.path);
     for (const WideText& place : places) {
         if (const WideText* title = FindTitle(place)) {
@@ -120,18 +123,49 @@ WideText CConversionRun::RewriteFolderLink(const WideText& pageFolder, const Wid
     return value;
 }
 
+// Tries the places PlacesNamed gives. Then, for a value with a query, the same with the query as
+// part of the name: a mirroring tool that keeps a site's links as they are saves "logo.png?v=2"
+// under that name.
+CConversionRun::NamedFile CConversionRun::FindNamedFile(const WideText& folder,
+                                                        const LocalReference& reference) {
+    NamedFile named;
+    WideText query = reference.Query();
+    for (const WideText& path : {reference.path, reference.path + query}) {
+        for (const WideText& place : PlacesNamed(folder, path)) {
+            if (named.lookedFor.isEmpty()) named.lookedFor = place;
+            std::optional<std::size_t> index = m_tree.FindIndex(place);
+            if (!index) continue;
+            named.isListed = true;
+            const SourceTree::File& file = m_tree[*index];
+            // Before the data names are given, a data file is known by what it is.
+            if (!file.isPage && file.kind != platform::FileKind::Special) {
+                named.dataFile = index;
+                return named;
+            }
+        }
+        if (query.isEmpty()) break;
+    }
+    return named;
+}
+
 // A source, or a link to a file that is not a page, becomes the name under which the file it
-// names lies in the flat data folder; one that names no file of the tree, its bare name.
-WideText CConversionRun::RewriteSourceValue(const WideText& pageFolder, const WideText& value) {
+// names lies in the flat data folder; one that names no file of the tree, its bare name, and the
+// user hears of it. With `namesStyleSheet`, the file is a style sheet.
+WideText CConversionRun::RewriteSourceValue(const WideText& pagePath, const WideText& pageFolder,
+                                            const WideText& value, bool namesStyleSheet) {
     if (StaysAsWritten(value)) return value;
     LocalReference reference = SplitLocal(value);
     WideText name = reference.BareName();
     if (reference.path.isEmpty() || name.isEmpty()) return value;
-    for (const WideText& place : PlacesNamed(pageFolder, reference.path)) {
-        const SourceTree::File* file = m_tree.Find(place);
-        if (file != nullptr && !file->dataName.isEmpty()) return NameText(file->dataName);
+    NamedFile named = FindNamedFile(pageFolder, reference);
+    if (!named.dataFile) {
+        if (!named.isListed)
+            Report({ProblemKind::MissingDataFile, pagePath, value, named.lookedFor});
+        return name;
     }
-    return name;
+    m_tree[*named.dataFile].isUsed = true;
+    if (namesStyleSheet) TakeAsStyleSheet(*named.dataFile);
+    return NameText(m_tree[*named.dataFile].dataName);
 }
 
 // A link to a page that the walk does not list leads out of the dictionary: it keeps its

@@ -110,6 +110,8 @@ WideText DescribeProblem(const Problem& problem) {
             return Say(texts::kMissingLink, {path, problem.other, ShownPath(problem.detail)});
         case ProblemKind::OutsideLink:
             return Say(texts::kOutsideLink, {path, problem.other, ShownPath(problem.detail)});
+        case ProblemKind::MissingDataFile:
+            return Say(texts::kMissingDataFile, {path, problem.other, ShownPath(problem.detail)});
         case ProblemKind::HeadwordCollision:
             return Say(texts::kHeadwordCollision, {problem.detail, path, other});
         case ProblemKind::EncodingUnavailable:
@@ -136,6 +138,8 @@ WideText DescribeProblemKind(ProblemKind kind) {
             return Say(texts::kMissingLinkKind);
         case ProblemKind::OutsideLink:
             return Say(texts::kOutsideLinkKind);
+        case ProblemKind::MissingDataFile:
+            return Say(texts::kMissingDataFileKind);
         case ProblemKind::HeadwordCollision:
             return Say(texts::kHeadwordCollisionKind);
         case ProblemKind::EncodingUnavailable:
@@ -157,10 +161,16 @@ WideText DescribeProblemCounts(const ProblemCounts& problems) {
     return counts;
 }
 
-WideText DescribeDone(const RunResult& result) {
+WideText DescribeDone(const RunResult& result, bool optionHint) {
     const ConversionProgress& done = result.progress;
-    return Say(texts::kDone,
-               {DecimalText(done.pages), DecimalText(done.entries), DecimalText(done.filesCopied)});
+    WideText said = Say(texts::kDone, {DecimalText(done.pages), DecimalText(done.entries),
+                                       DecimalText(done.filesCopied)});
+    if (result.unusedFiles == 0) return said;
+    const Text& unused = result.unusedLeftOut ? texts::kUnusedFilesLeftOut
+                         : optionHint         ? texts::kUnusedFilesHint
+                                              : texts::kUnusedFiles;
+    said.append(Say(unused, {DecimalText(result.unusedFiles)}).view());
+    return said;
 }
 
 namespace {

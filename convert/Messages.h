@@ -100,6 +100,8 @@ inline constexpr Text kMissingLink{u"链接的网页不存在：{0} 中的 \"{1}
                                    u"Linked page missing: \"{1}\" in {0} ({2})"};
 inline constexpr Text kOutsideLink{u"链接的网页不在词典中：{0} 中的 \"{1}\"（{2}）",
                                    u"Linked page outside the dictionary: \"{1}\" in {0} ({2})"};
+inline constexpr Text kMissingDataFile{u"数据文件不存在：{0} 中的 \"{1}\"（{2}）",
+                                       u"Data file missing: \"{1}\" in {0} ({2})"};
 inline constexpr Text kHeadwordCollision{u"词头重复：\"{0}\"：{1} 与 {2}",
                                          u"Repeated headword \"{0}\": {1} and {2}"};
 inline constexpr Text kEncodingUnavailable{
@@ -116,6 +118,7 @@ inline constexpr Text kDataFileRenamedKind{u"改名的数据文件", u"data file
 inline constexpr Text kMissingLinkKind{u"指向不存在网页的链接", u"links to missing pages"};
 inline constexpr Text kOutsideLinkKind{u"指向词典之外网页的链接",
                                        u"links to pages outside the dictionary"};
+inline constexpr Text kMissingDataFileKind{u"缺少的数据文件", u"missing data files"};
 inline constexpr Text kHeadwordCollisionKind{u"重复的词头", u"repeated headwords"};
 inline constexpr Text kEncodingUnavailableKind{u"不支持的网页编码",
                                                u"page encodings not available"};
@@ -123,6 +126,12 @@ inline constexpr Text kEncodingUnavailableKind{u"不支持的网页编码",
 // The summary of a finished run.
 inline constexpr Text kDone{u"转换完成：网页 {0} 个，词条 {1} 条，复制文件 {2} 个。",
                             u"Done: {0} pages, {1} entries, {2} files copied."};
+inline constexpr Text kUnusedFiles{u"其中 {0} 个没有网页用到。", u" No page uses {0} of them."};
+inline constexpr Text kUnusedFilesHint{
+    u"其中 {0} 个没有网页用到（--used-files-only 只复制网页用到的文件）。",
+    u" No page uses {0} of them (--used-files-only copies only the files pages use)."};
+inline constexpr Text kUnusedFilesLeftOut{u"没有网页用到的文件 {0} 个，未复制。",
+                                          u" {0} files no page uses were left out."};
 inline constexpr Text kProblemCount{u"{0} {1} 个", u"{0}: {1}"};
 inline constexpr Text kListSeparator{u"；", u"; "};
 inline constexpr Text kProblems{u"问题：{0}。", u"Problems: {0}."};
@@ -156,6 +165,8 @@ inline constexpr Text kHelp{
     u"  --keep-styles     把网页头部的样式表（<link rel=\"stylesheet\">、<style>）带进每个词条，\n"
     u"                    让词条看起来和原网站一样\n"
     u"  --utf8            以不带标记的 UTF-8 写词典源文件，而不是 UTF-16LE\n"
+    u"  --used-files-only 只复制（和打包）网页用到的文件：src、链接和保留的样式表所指的文件，\n"
+    u"                    以及这些样式表所指的文件\n"
     u"  --mdx             转换之后生成词典 mdxData/名称.mdx 和 mdxData/名称.mdd\n"
     u"  --pack 文件夹     不转换，用已有的 mdxData 文件夹（txt/coverted.txt、data/）生成词典\n"
     u"  --name 名称       词典的文件名（默认：源文件夹的名称；--pack 时为 dictionary）\n"
@@ -163,6 +174,8 @@ inline constexpr Text kHelp{
     u"  --description 说明  词典的说明\n"
     u"  --titles-only     词典只以网页标题为词头，不另加检索词（函数名、小标题、术语、网站\n"
     u"                    自带索引中的词条）\n"
+    u"  --keys-in-text    把检索词也写进 coverted.txt（排在网页词条之后，并给网页词条加上锚点），\n"
+    u"                    供用其他程序生成词典的用户使用\n"
     u"  -q, --quiet       不显示进度和总结，错误照常显示\n"
     u"  -v, --verbose     列出每一条警告\n"
     u"  --help            显示本帮助\n"
@@ -183,6 +196,8 @@ inline constexpr Text kHelp{
     u"  --keep-styles     bring each page's style sheets (<link rel=\"stylesheet\">, <style>)\n"
     u"                    into its entry, so that the dictionary looks like the site\n"
     u"  --utf8            write the dictionary source text as UTF-8 without a mark, not UTF-16LE\n"
+    u"  --used-files-only copy (and pack) only the files that pages use: those their src values,\n"
+    u"                    links and kept style sheets name, and those such style sheets name\n"
     u"  --mdx             after the run, build the dictionary: mdxData/NAME.mdx and NAME.mdd\n"
     u"  --pack DIR        no run: build the dictionary from an existing mdxData folder DIR\n"
     u"                    (DIR/txt/coverted.txt and DIR/data/)\n"
@@ -194,6 +209,8 @@ inline constexpr Text kHelp{
     u"  --titles-only     key the dictionary by the page titles alone, without the keys it\n"
     u"                    adds for what people look up (names, headings, defined terms, the\n"
     u"                    site's own index)\n"
+    u"  --keys-in-text    write those keys into coverted.txt too (after the page entries, with\n"
+    u"                    the anchors they lead to), for dictionaries built with other programs\n"
     u"  -q, --quiet       no progress, no summary; errors are still shown\n"
     u"  -v, --verbose     list every warning\n"
     u"  --help            show this help\n"
@@ -210,6 +227,17 @@ inline constexpr Text kDictionaryInterrupted{
     u"已中断，词典未生成，原有的词典文件保持不变。",
     u"Interrupted: the dictionary was not built; the earlier dictionary files are kept as they "
     u"were."};
+inline constexpr Text kKeysInTextNeedsRun{
+    u"--keys-in-text 只能用于转换（需要源文件夹），不能与 --pack 一起使用",
+    u"--keys-in-text goes with a run (a source folder), not with --pack"};
+inline constexpr Text kKeysInTextWithTitlesOnly{u"--keys-in-text 与 --titles-only 不能一起使用",
+                                                u"--keys-in-text cannot go with --titles-only"};
+inline constexpr Text kKeysWrittenIntoText{u"已把检索词 {0} 个写入词典源文件。",
+                                           u"{0} keys written into the source text."};
+inline constexpr Text kKeysNotWrittenIntoText{
+    u"{0}。检索词没有写入词典源文件，转换得到的 coverted.txt 保持不变。",
+    u"{0}. The keys were not written into the source text; coverted.txt stays as the run wrote "
+    u"it."};
 inline constexpr Text kPackAlone{u"--pack 不能与源文件夹或 --mdx 一起使用",
                                  u"--pack cannot go with a source folder or --mdx"};
 inline constexpr Text kDictionaryOptionsAlone{
@@ -275,8 +303,9 @@ WideText DescribeProblemKind(ProblemKind kind);
 // The counts by kind of the problems a run met, such as "无法复制的文件 2 个；重复的词头 1 个";
 // empty when there were none.
 WideText DescribeProblemCounts(const ProblemCounts& problems);
-// The first line of a finished run's summary: pages, entries, files copied.
-WideText DescribeDone(const RunResult& result);
+// The first line of a finished run's summary: pages, entries, files copied, and how many files
+// no page uses; with `optionHint`, naming the option that leaves them out.
+WideText DescribeDone(const RunResult& result, bool optionHint = false);
 // Why a run could not run or did not finish, for every outcome but Done; `typedPath` is the
 // source as the user typed it, which is how a missing one is named.
 WideText DescribeFailure(const RunResult& result, const WideText& typedPath = {});
@@ -302,7 +331,11 @@ inline constexpr char16_t kOpenOutputFolder[] = u"打开输出文件夹(&O)";
 inline constexpr char16_t kUtf8OutputOption[] =
     u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）";
 inline constexpr char16_t kKeepStylesOption[] = u"保留样式表（把网页头部的样式表带进每个词条）";
+inline constexpr char16_t kUsedFilesOnlyOption[] =
+    u"只复制网页用到的文件（没有网页用到的文件不进资源文件夹和 .mdd）";
 inline constexpr char16_t kBuildDictionaryOption[] = u"生成词典（.mdx/.mdd）";
+inline constexpr char16_t kTitlesOnlyOption[] =
+    u"词典只以网页标题为词头（不加函数名、小标题、术语等检索词）";
 inline constexpr char16_t kBuildingDictionary[] = u"正在生成词典……";
 inline constexpr char16_t kErrorLinePrefix[] = u"错误：";
 inline constexpr char16_t kWarningLinePrefix[] = u"警告：";

@@ -23,6 +23,9 @@ struct CConversionRun::PageState {
     bool hasHeadword = false;
     PageBody body;
     HeadStyles styles;
+    // The CSS of the kept <style> blocks, over their lines.
+    StyleBlocks styleBlocks;
+    StyleScanner styleScanner;
     // Style lines wait for the last headword: a title may follow them in the head.
     std::vector<WideText> styleLines;
 };
@@ -81,14 +84,37 @@ bool CConversionRun::ConvertHeadLine(PageState& page, PageReader& reader, WideTe
 void CConversionRun::KeepStyleLine(PageState& page, const WideText& line) {
     switch (page.styles.Classify(line)) {
         case HeadStyles::Kind::StyleSheetLink:
-            page.styleLines.push_back(RewriteStyleSheetLink(line));
+            page.styleLines.push_back(RewriteStyleBlocks(page, RewriteStyleSheetLink(line)));
             break;
         case HeadStyles::Kind::StyleBlock:
-            page.styleLines.push_back(line);
+            page.styleLines.push_back(RewriteStyleBlocks(page, line));
             break;
         case HeadStyles::Kind::None:
             break;
     }
+}
+
+// A kept head line with the url(...) values of its <style> blocks rewritten.
+WideText CConversionRun::RewriteStyleBlocks(PageState& page, const WideText& line) {
+    std::vector<StyleBlocks::Span> spans = page.styleBlocks.CssSpans(line);
+    if (spans.empty()) return line;
+    WideText pageFolder = page.path.leftOf(page.path.lastIndexOf(u'\\'));
+    std::u16string_view units = line.view();
+    WideText rewritten;
+    std::int32_t copied = 0;
+    for (const StyleBlocks::Span& span : spans) {
+        rewritten.append(units.substr(static_cast<std::size_t>(copied),
+                                      static_cast<std::size_t>(span.begin - copied)));
+        rewritten.append(
+            RewriteInlineStyle(pageFolder,
+                               units.substr(static_cast<std::size_t>(span.begin),
+                                            static_cast<std::size_t>(span.end - span.begin)),
+                               page.styleScanner, false)
+                .view());
+        copied = span.end;
+    }
+    rewritten.append(units.substr(static_cast<std::size_t>(copied)));
+    return rewritten;
 }
 
 // Dictionary builders take an entry's first line for its headword, so a page without a title
@@ -130,12 +156,23 @@ bool CConversionRun::ConvertBodyLine(PageState& page, WideText line) {
 void CConversionRun::WriteBodyText(const WideText& pagePath, const WideText& text) {
     // A line that is exactly "</>" would close the entry; in a page it shows nothing.
     if (text == u"</>") return;
-    if (std::int32_t href = text.indexOfCaseBlind(u"href="); href >= 0) {
-        RewriteLinks(pagePath, text, href);
-    } else if (std::int32_t src = text.indexOfCaseBlind(u"src="); src >= 0) {
-        RewriteSources(text, src);
-    } else {
+    QuotedValueKinds kinds;
+    std::int32_t start = -1;
+    auto find = [&](const char16_t* attribute, bool& kind) {
+        std::int32_t at = text.indexOfCaseBlind(attribute);
+        if (at < 0) return;
+        kind = true;
+        if (start < 0 || at < start) start = at;
+    };
+    bool sources = false;
+    find(u"href=", kinds.links);
+    find(u"src=", sources);
+    // A kept style sheet's url(...) values name data files; so do those of style attributes.
+    if (m_options.keepStyles) find(u"style=", kinds.styles);
+    if (start < 0) {
         WriteLine(text);
+    } else {
+        RewriteValues(pagePath, text, start, kinds);
     }
 }
 

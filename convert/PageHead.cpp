@@ -171,4 +171,19 @@ HeadStyles::Kind HeadStyles::Classify(const WideText& line) {
     return Kind::StyleBlock;
 }
 
+std::vector<WideText> StyleSheetHrefs(const WideText& line) {
+    std::vector<WideText> hrefs;
+    for (std::int32_t tag = line.indexOfCaseBlind(u"<link"); tag >= 0;
+         tag = line.indexOfCaseBlind(u"<link", tag + 5)) {
+        std::int32_t end = line.indexOf(u'>', tag);
+        if (end < 0) end = line.length();
+        WideText text = line.midOf(tag, end - tag);
+        std::int32_t href = text.indexOfCaseBlind(u"href=\"");
+        if (text.indexOfCaseBlind(u"stylesheet") < 0 || href < 0) continue;
+        std::int32_t close = text.indexOf(u'"', href + 6);
+        if (close >= 0) hrefs.push_back(text.midOf(href + 6, close - href - 6));
+    }
+    return hrefs;
+}
+
 }  // namespace folion

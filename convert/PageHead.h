@@ -3,6 +3,8 @@
 // headword that the linked page's entry carries.
 #pragma once
 
+#include <vector>
+
 #include "convert/PageReader.h"
 #include "text/WideText.h"
 
@@ -47,5 +49,10 @@ public:
 private:
     bool m_inStyleBlock = false;
 };
+
+// The href values of the <link> tags of `line` that name a style sheet ("stylesheet" inside the
+// tag), in any letter case: of a head saved on one line, only these name style sheets, not the
+// icon and the scripts beside them.
+std::vector<WideText> StyleSheetHrefs(const WideText& line);
 
 }  // namespace folion

@@ -64,34 +64,39 @@ struct FoundAttribute {
     ReferenceKind kind = ReferenceKind::Link;
 };
 
-// Finds the `href="` and `src="` of a line, in any letter case, from left to right. Each kind's
-// next place is kept until the scan passes it, so a long line with thousands of links is searched
-// once.
+// Finds the `href="`, `src="` and `style="` of a line, in any letter case, from left to right.
+// Each kind's next place is kept until the scan passes it, so a long line with thousands of links
+// is searched once.
 class AttributeScanner {
 public:
-    AttributeScanner(const WideText& line, bool withLinks) : m_line(line), m_withLinks(withLinks) {}
+    AttributeScanner(const WideText& line, QuotedValueKinds kinds) : m_line(line), m_kinds(kinds) {}
 
-    // The first of the two at or after `from`.
+    // The first of them at or after `from`.
     FoundAttribute Next(std::int32_t from) {
-        if (m_withLinks) Advance(m_link, u"href=\"", from);
-        Advance(m_source, u"src=\"", from);
-        if (m_link >= 0 && (m_source < 0 || m_link < m_source))
-            return {m_link, 6, ReferenceKind::Link};
-        if (m_source >= 0) return {m_source, 5, ReferenceKind::Source};
-        return {};
+        FoundAttribute first;
+        auto take = [&first](std::int32_t index, std::int32_t length, ReferenceKind kind) {
+            if (index >= 0 && (first.index < 0 || index < first.index))
+                first = {index, length, kind};
+        };
+        if (m_kinds.links) take(Advance(m_link, u"href=\"", from), 6, ReferenceKind::Link);
+        take(Advance(m_source, u"src=\"", from), 5, ReferenceKind::Source);
+        if (m_kinds.styles) take(Advance(m_style, u"style=\"", from), 7, ReferenceKind::Style);
+        return first;
     }
 
 private:
-    void Advance(std::int32_t& next, const char16_t* attribute, std::int32_t from) {
+    std::int32_t Advance(std::int32_t& next, const char16_t* attribute, std::int32_t from) {
         if (next == kNotSearched || (next >= 0 && next < from))
             next = m_line.indexOfCaseBlind(attribute, from);
+        return next;
     }
 
     static constexpr std::int32_t kNotSearched = -2;
     const WideText& m_line;
-    bool m_withLinks;
+    QuotedValueKinds m_kinds;
     std::int32_t m_link = kNotSearched;
     std::int32_t m_source = kNotSearched;
+    std::int32_t m_style = kNotSearched;
 };
 
 }  // namespace
@@ -119,6 +124,12 @@ LocalReference SplitLocal(const WideText& value) {
 WideText LocalReference::Fragment() const {
     std::int32_t hash = tail.indexOf(u'#');
     return hash < 0 ? WideText() : tail.midOf(hash);
+}
+
+WideText LocalReference::Query() const {
+    if (!tail.startsWith(u"?")) return {};
+    std::int32_t hash = tail.indexOf(u'#');
+    return hash < 0 ? tail : tail.leftOf(hash);
 }
 
 WideText LocalReference::BareName() const {
@@ -188,20 +199,20 @@ WideText EscapeForAttribute(const WideText& text) {
 }
 
 WideText RewriteQuotedValues(
-    const WideText& line, std::int32_t start, bool withLinks,
+    const WideText& line, std::int32_t start, QuotedValueKinds kinds,
     const std::function<WideText(ReferenceKind, const WideText&)>& rewrite) {
     WideText rewritten;
-    RewriteQuotedValues(line, start, withLinks, rewrite,
+    RewriteQuotedValues(line, start, kinds, rewrite,
                         [&rewritten](std::u16string_view piece) { rewritten.append(piece); });
     return rewritten;
 }
 
-void RewriteQuotedValues(const WideText& line, std::int32_t start, bool withLinks,
+void RewriteQuotedValues(const WideText& line, std::int32_t start, QuotedValueKinds kinds,
                          const std::function<WideText(ReferenceKind, const WideText&)>& rewrite,
                          const std::function<void(std::u16string_view)>& emit) {
     std::u16string_view units = line.view();
     std::int32_t copied = 0;  // units of `line` already emitted
-    AttributeScanner scanner(line, withLinks);
+    AttributeScanner scanner(line, kinds);
     for (std::int32_t from = start; from >= 0 && from <= line.length();) {
         FoundAttribute attribute = scanner.Next(from);
         if (attribute.index < 0) break;

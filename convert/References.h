@@ -22,6 +22,8 @@ struct LocalReference {
     WideText tail;
     // The fragment of the tail, from its first "#" on; a query before it is dropped.
     WideText Fragment() const;
+    // The query of the tail: from its "?" up to its first "#"; empty when it has none.
+    WideText Query() const;
     // The text after the last "/" or "\": the name under which a file lies in the flat data
     // folder. Empty when the path ends with a separator.
     WideText BareName() const;
@@ -38,18 +40,25 @@ WideText DecodePercentEscapes(const WideText& text);
 // What "&" and the double quote must become so that a text survives inside an attribute value.
 WideText EscapeForAttribute(const WideText& text);
 
-enum class ReferenceKind { Link, Source };
+enum class ReferenceKind { Link, Source, Style };
 
-// Rewrites each double-quoted href value (when `withLinks`) and src value of `line` in place,
-// left to right from `start`, with what `rewrite` makes of it; nothing else on the line changes.
-// A value without its closing quote ends the scan.
+// The values a rewrite takes besides the src values: href values, and style attribute values
+// (whose url(...) values name files too).
+struct QuotedValueKinds {
+    bool links = false;
+    bool styles = false;
+};
+
+// Rewrites each double-quoted src value of `line`, and the href and style values that `kinds`
+// names, in place, left to right from `start`, with what `rewrite` makes of it; nothing else on
+// the line changes. A value without its closing quote ends the scan.
 WideText RewriteQuotedValues(
-    const WideText& line, std::int32_t start, bool withLinks,
+    const WideText& line, std::int32_t start, QuotedValueKinds kinds,
     const std::function<WideText(ReferenceKind, const WideText&)>& rewrite);
 
 // The same, handing the rewritten line to `emit` piece by piece as it is made, so that a long
 // line is never held twice.
-void RewriteQuotedValues(const WideText& line, std::int32_t start, bool withLinks,
+void RewriteQuotedValues(const WideText& line, std::int32_t start, QuotedValueKinds kinds,
                          const std::function<WideText(ReferenceKind, const WideText&)>& rewrite,
                          const std::function<void(std::u16string_view)>& emit);
 

@@ -54,9 +54,14 @@ std::optional<std::size_t> SourceTree::IndexOf(const WideText& path) const {
 }
 
 const SourceTree::File* SourceTree::Find(const WideText& path) {
-    if (std::optional<std::size_t> listed = IndexOf(path)) return &m_files[*listed];
+    std::optional<std::size_t> found = FindIndex(path);
+    return found ? &m_files[*found] : nullptr;
+}
+
+std::optional<std::size_t> SourceTree::FindIndex(const WideText& path) {
+    if (std::optional<std::size_t> listed = IndexOf(path)) return listed;
     platform::FileInfo info;
-    if (platform::fileSystem().fileInfo(path.view(), info) != 0) return nullptr;
+    if (platform::fileSystem().fileInfo(path.view(), info) != 0) return std::nullopt;
     if (!m_byIdentity) {
         m_byIdentity.emplace();
         for (std::size_t i = 0; i < m_files.size(); ++i) {
@@ -67,7 +72,8 @@ const SourceTree::File* SourceTree::Find(const WideText& path) {
         }
     }
     auto same = m_byIdentity->find(info.identity);
-    return same != m_byIdentity->end() ? &m_files[same->second] : nullptr;
+    if (same == m_byIdentity->end()) return std::nullopt;
+    return same->second;
 }
 
 }  // namespace folion

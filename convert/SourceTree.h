@@ -31,6 +31,13 @@ public:
         // shares the copy of an earlier file with the same name and bytes.
         WideText dataName;
         bool sharesCopy = false;
+        // With --keep-styles, a style sheet: its copy names the files it refers to by their data
+        // names, and is written ahead of the other copies.
+        bool isStyleSheet = false;
+        bool isWritten = false;
+        bool copyFailed = false;
+        // Some page uses it: its src, a link, a kept style sheet, or what such a sheet names.
+        bool isUsed = false;
     };
 
     void Clear();
@@ -50,6 +57,8 @@ public:
     // same file reached another way (another letter case on Windows, a folder link). Null when
     // the walk listed no such file.
     const File* Find(const WideText& path);
+    // The same, by its index.
+    std::optional<std::size_t> FindIndex(const WideText& path);
 
 private:
     // A file by its folder and its name, without a copy of its path: a tree of many files

@@ -1,10 +1,12 @@
 // The page converter: a page's bytes in, its entry in the dictionary source text out, through a
 // whole conversion run. The page lies twice in the tree, as "page.html" and "sub/page.html", so
 // that its links to itself ("page.html", "../page.html", "sub/page.html") go through the title
-// lookup too.
+// lookup too. Its bytes lie there a third time as a style sheet, "sub/style.css", which
+// --keep-styles rewrites and every other run copies byte for byte.
 //
 // Input: one byte of options (bit 0: pages without a mark are GBK instead of UTF-8; bit 1: write
-// UTF-8 instead of UTF-16LE), then the page's bytes.
+// UTF-8 instead of UTF-16LE; bit 2: --keep-styles; bit 3: --used-files-only), then the page's
+// bytes.
 #include <vector>
 
 #include "convert/ConversionRun.h"
@@ -73,16 +75,21 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     bool gbk = (data[0] & 1) != 0;
     bool utf8Output = (data[0] & 2) != 0;
+    bool keepStyles = (data[0] & 4) != 0;
+    bool usedFilesOnly = (data[0] & 8) != 0;
     std::string_view page(reinterpret_cast<const char*>(data + 1), size - 1);
 
     fs::path site = ScratchFolder() / "site";
     WriteBytes(site / "page.html", page);
     WriteBytes(site / "sub" / "page.html", page);
+    WriteBytes(site / "sub" / "style.css", page);
 
     ConversionOptions options;
     Require(platform::findCodePage(gbk ? "GBK" : "UTF-8", options.pageCodePage),
             "the code page exists");
     options.utf8Output = utf8Output;
+    options.keepStyles = keepStyles;
+    options.usedFilesOnly = usedFilesOnly;
     QuietListener listener;
     CConversionRun run(listener, options);
     RunResult result = run.Run(ProgramPath(site));
@@ -91,6 +98,17 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
 
     std::string bytes = ReadBytes(ScratchFolder() / "mdxData" / "txt" / "coverted.txt");
     CheckEntries(OutputText(bytes, utf8Output), HasUnpairedSurrogate(page));
+
+    // A copy that no page uses goes with --used-files-only, an earlier run's too.
+    fs::path copy = ScratchFolder() / "mdxData" / "data" / "style.css";
+    Require(usedFilesOnly || fs::exists(copy), "every file is copied");
+    std::string lowered(page);
+    for (char& c : lowered)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+    bool namesFiles =
+        lowered.find("url(") != lowered.npos || lowered.find("@import") != lowered.npos;
+    if (fs::exists(copy) && (!keepStyles || !namesFiles))
+        Require(ReadBytes(copy) == page, "a style sheet that names no file is copied as it is");
     return 0;
 }
 

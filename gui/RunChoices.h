@@ -10,6 +10,8 @@ struct RunChoices {
     folion::ConversionOptions conversion;
     // After a finished run, NAME.mdx and NAME.mdd as `folion --mdx` builds them.
     bool buildDictionary = false;
+    // The dictionary's keys are the page titles alone, as `folion --titles-only` builds it.
+    bool titlesOnly = false;
 };
 
 struct OptionBox {
@@ -23,6 +25,10 @@ inline constexpr OptionBox kOptionBoxes[] = {
      [](RunChoices& choices) -> bool& { return choices.conversion.utf8Output; }},
     {folion::kKeepStylesOption, "options/keepStyles",
      [](RunChoices& choices) -> bool& { return choices.conversion.keepStyles; }},
+    {folion::kUsedFilesOnlyOption, "options/usedFilesOnly",
+     [](RunChoices& choices) -> bool& { return choices.conversion.usedFilesOnly; }},
     {folion::kBuildDictionaryOption, "options/buildDictionary",
      [](RunChoices& choices) -> bool& { return choices.buildDictionary; }},
+    {folion::kTitlesOnlyOption, "options/titlesOnly",
+     [](RunChoices& choices) -> bool& { return choices.titlesOnly; }},
 };

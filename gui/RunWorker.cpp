@@ -60,7 +60,7 @@ void CRunWorker::Run(folion::WideText typedPath, RunChoices choices) {
     try {
         // The dictionary is read while the run writes it, as `folion --mdx` reads it; the tap
         // outlives the run that holds it.
-        folion::DictionaryAlongside alongside;
+        folion::DictionaryAlongside alongside(!choices.titlesOnly);
         folion::ConversionListener& listener = *this;
         auto run = std::make_unique<folion::CConversionRun>(listener, choices.conversion);
         if (choices.buildDictionary) run->SetOutputTap(&alongside);

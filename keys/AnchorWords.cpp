@@ -52,8 +52,8 @@ std::string_view AnchorPrefix(std::string_view anchor) {
     std::size_t letters = 0;
     while (letters < anchor.size() && (IsLower(anchor[letters]) || IsUpper(anchor[letters])))
         ++letters;
-    if (letters == 0 || letters >= anchor.size()) return {};
-    char after = anchor[letters];
+    if (letters == 0) return {};
+    char after = letters < anchor.size() ? anchor[letters] : '\0';
     if ((after == '-' || after == ':' || (after == '_' && !IsUnitEscape(anchor, letters))) &&
         letters + 1 < anchor.size())
         return anchor.substr(0, letters + 1);
@@ -107,8 +107,11 @@ std::string AnchorWord(std::string_view anchor, std::string_view prefix) {
 void AnchorPrefixes::Add(std::string_view anchor, std::size_t page) {
     std::string_view prefix = AnchorPrefix(anchor);
     if (prefix.empty()) return;
-    auto found = m_prefixes.find(std::string(prefix));
-    if (found == m_prefixes.end()) found = m_prefixes.emplace(std::string(prefix), Seen{}).first;
+    auto found = m_prefixes.find(prefix);
+    if (found == m_prefixes.end()) {
+        m_names.push_back(std::make_unique<std::string>(prefix));
+        found = m_prefixes.emplace(*m_names.back(), Seen{}).first;
+    }
     Seen& seen = found->second;
     ++seen.anchors;
     if (seen.lastPage != page) {
@@ -118,7 +121,7 @@ void AnchorPrefixes::Add(std::string_view anchor, std::size_t page) {
 }
 
 bool AnchorPrefixes::IsLearned(std::string_view prefix) const {
-    auto found = m_prefixes.find(std::string(prefix));
+    auto found = m_prefixes.find(prefix);
     return found != m_prefixes.end() && found->second.anchors >= kFewestAnchors &&
            found->second.pages >= kFewestPages;
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace folion::keys {
 
@@ -33,7 +35,8 @@ private:
         std::size_t pages = 0;
         std::size_t lastPage = static_cast<std::size_t>(-1);
     };
-    std::unordered_map<std::string, Seen> m_prefixes;
+    std::unordered_map<std::string_view, Seen> m_prefixes;  // views of m_names
+    std::vector<std::unique_ptr<std::string>> m_names;
 };
 
 }  // namespace folion::keys

@@ -1,6 +1,7 @@
 #include "keys/HtmlTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "text/NamedCharacterReference.h"
@@ -59,6 +60,14 @@ char32_t NumericReferenceValue(std::uint32_t value) {
         return kWindows1252[value - 0x80];
     return value;
 }
+
+// The characters that end a tag's or an attribute's name: white space, "/", ">" and NUL.
+constexpr auto kEndsName = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : std::string_view(" \t\n\f\r/>\0", 8))
+        ends[c] = true;
+    return ends;
+}();
 
 // Start tags that end <svg> or <math> content, where a page mixes them with HTML.
 bool EndsForeignContent(std::string_view name) {
@@ -130,8 +139,9 @@ void HtmlTokenizer::AppendReplacingNul(std::string& out, std::string_view piece)
 void HtmlTokenizer::ReadText() {
     m_text.clear();
     while (!AtEnd()) {
-        std::size_t special = m_in.find_first_of("<&", m_pos);
-        if (special == std::string_view::npos) special = m_in.size();
+        std::size_t special = m_pos;
+        while (special < m_in.size() && m_in[special] != '<' && m_in[special] != '&')
+            ++special;
         AppendNormalized(m_text, m_in.substr(m_pos, special - m_pos));
         m_pos = special;
         if (AtEnd()) break;
@@ -434,7 +444,7 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
     char quote = '"';
     auto startAttribute = [this] {
         std::size_t at = m_tagText.size();
-        m_pending.push_back({at, at, at, at, 0, 0});
+        m_pending.push_back({at, at, at, at, 0, 0, false});
     };
     auto appendName = [this](char c, bool toAttribute) {
         if (c == '\0') {
@@ -442,6 +452,28 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
         } else {
             m_tagText += LowerAscii(c);
         }
+        if (toAttribute) {
+            PendingAttribute& attribute = m_pending.back();
+            attribute.nameEnd = attribute.valueBegin = attribute.valueEnd = m_tagText.size();
+        }
+    };
+    // Appends the run of name characters at m_pos, in lower case, up to "/", ">", NUL, a space,
+    // or with `stopAtEquals` "=".
+    auto appendNameRun = [this](bool stopAtEquals, bool toAttribute) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_in.data());
+        std::size_t end = m_pos;
+        bool upper = false;
+        for (; end < m_in.size() && !kEndsName[bytes[end]]; ++end) {
+            if (stopAtEquals && bytes[end] == '=') break;
+            upper = upper || (bytes[end] >= 'A' && bytes[end] <= 'Z');
+        }
+        std::size_t from = m_tagText.size();
+        m_tagText.append(m_in.substr(m_pos, end - m_pos));
+        if (upper) {
+            for (std::size_t i = from; i < m_tagText.size(); ++i)
+                m_tagText[i] = LowerAscii(m_tagText[i]);
+        }
+        m_pos = end;
         if (toAttribute) {
             PendingAttribute& attribute = m_pending.back();
             attribute.nameEnd = attribute.valueBegin = attribute.valueEnd = m_tagText.size();
@@ -474,8 +506,11 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                     m_token.selfClosing = selfClosing;
                     FinishTag();
                     return true;
-                } else {
+                } else if (c == '\0') {
                     appendName(c, false);
+                } else {
+                    appendNameRun(false, false);
+                    break;
                 }
                 ++m_pos;
                 break;
@@ -499,9 +534,11 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                 } else if (c == '=') {
                     ++m_pos;
                     state = State::BeforeAttributeValue;
-                } else {
+                } else if (c == '\0') {
                     appendName(c, true);
                     ++m_pos;
+                } else {
+                    appendNameRun(true, true);
                 }
                 break;
             case State::AfterAttributeName:
@@ -544,6 +581,21 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                 }
                 break;
             case State::QuotedValue: {
+                // Most values hold nothing to decode: they are read where they are written.
+                std::size_t close = m_in.find(quote, m_pos);
+                if (close != std::string_view::npos && m_pending.back().rawBegin == m_pos) {
+                    bool plain = true;
+                    for (std::size_t i = m_pos; i < close && plain; ++i)
+                        plain = m_in[i] != '&' && m_in[i] != '\r' && m_in[i] != '\0';
+                    if (plain) {
+                        m_pos = close;
+                        endValue();
+                        m_pending.back().asWritten = true;
+                        ++m_pos;
+                        state = State::AfterQuotedValue;
+                        break;
+                    }
+                }
                 std::size_t stop = m_pos;
                 while (stop < m_in.size() && m_in[stop] != quote && m_in[stop] != '&' &&
                        m_in[stop] != '\0')
@@ -581,8 +633,12 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                     m_tagText.append(kReplacement);
                     ++m_pos;
                 } else {
-                    m_tagText += c;
-                    ++m_pos;
+                    std::size_t end = m_pos;
+                    while (end < m_in.size() && !IsHtmlSpace(m_in[end]) && m_in[end] != '>' &&
+                           m_in[end] != '&' && m_in[end] != '\0')
+                        ++end;
+                    m_tagText.append(m_in.substr(m_pos, end - m_pos));
+                    m_pos = end;
                 }
                 break;
             case State::AfterQuotedValue:
@@ -630,9 +686,11 @@ void HtmlTokenizer::FinishTag() {
         bool repeated = std::any_of(m_attributes.begin(), m_attributes.end(),
                                     [name](const HtmlAttribute& a) { return a.name == name; });
         if (repeated) continue;
-        m_attributes.push_back(
-            {name, tagText.substr(pending.valueBegin, pending.valueEnd - pending.valueBegin),
-             pending.rawBegin, pending.rawEnd});
+        std::string_view value =
+            pending.asWritten
+                ? m_in.substr(pending.rawBegin, pending.rawEnd - pending.rawBegin)
+                : tagText.substr(pending.valueBegin, pending.valueEnd - pending.valueBegin);
+        m_attributes.push_back({name, value, pending.rawBegin, pending.rawEnd});
     }
     m_token.attributes = m_attributes;
     SteerContent();

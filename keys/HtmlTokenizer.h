@@ -102,6 +102,8 @@ private:
     struct PendingAttribute {
         std::size_t nameBegin, nameEnd, valueBegin, valueEnd;
         std::size_t rawBegin, rawEnd;
+        // The value as written needs no decoding: it is read from the input, not copied.
+        bool asWritten;
     };
     std::string m_tagText;
     std::size_t m_nameEnd = 0;

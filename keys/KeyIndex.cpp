@@ -1,8 +1,6 @@
 #include "keys/KeyIndex.h"
 
 #include <algorithm>
-#include <set>
-#include <unordered_set>
 
 #include "keys/KeyText.h"
 
@@ -20,8 +18,10 @@ std::uint64_t HashOf(std::string_view text) {
 }  // namespace
 
 struct KeyIndex::Candidate {
+    std::uint64_t hash;  // of the folded key: sorts a group together quickly
     Ref folded;
     KeyRule rule;
+    bool named;
     std::uint32_t order;  // in the order met, within a rule
     Place place;
     Ref text;
@@ -44,15 +44,20 @@ void KeyIndex::AddEntry(std::string_view headword, std::string& body) {
     for (const PageKey& key : facts.keys)
         KeepPageKey(entry, key, ownFolded);
     for (const std::string& anchor : facts.anchors) {
-        m_prefixes.Add(anchor, entry);
         std::string_view prefix = AnchorPrefix(anchor);
-        if (!prefix.empty() && !AnchorWord(anchor, prefix).empty())
+        if (prefix.empty()) continue;
+        m_prefixes.Add(anchor, entry);
+        if (HasLetter(std::string_view(anchor).substr(prefix.size())))
             m_anchors.push_back({entry, m_texts.Add(anchor)});
     }
     for (const IndexKey& key : facts.indexKeys) {
         if (key.text.size() > kLongestKey) continue;
-        m_indexKeys.push_back(
-            {m_texts.Add(key.text), m_texts.Add(key.label), m_texts.Add(key.link.target)});
+        std::string folded = FoldKey(key.text);
+        std::size_t hash = key.link.target.rfind('#');
+        bool named = hash != std::string::npos &&
+                     FoldKey(std::string_view(key.link.target).substr(hash + 1)) == folded;
+        m_indexKeys.push_back({named, Fold(key.text, std::move(folded)), m_texts.Add(key.label),
+                               m_texts.Add(key.link.target)});
     }
 }
 
@@ -60,8 +65,13 @@ void KeyIndex::KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_
     if (key.text.size() > kLongestKey) return;
     std::string folded = FoldKey(key.text);
     if (folded == ownFolded || !CountsTowardLimit(folded, entry)) return;
-    m_pageKeys.push_back(
-        {entry, key.rule, m_texts.Add(key.text), m_texts.Add(key.anchor), m_texts.Add(key.label)});
+    bool named = !key.anchor.empty() && FoldKey(key.anchor) == folded;
+    m_pageKeys.push_back({entry, key.rule, named, Fold(key.text, std::move(folded)),
+                          m_texts.Add(key.anchor), m_texts.Add(key.label)});
+}
+
+KeyIndex::FoldedText KeyIndex::Fold(std::string_view text, std::string folded) {
+    return {m_texts.Add(text), m_texts.Add(folded), HashOf(folded)};
 }
 
 bool KeyIndex::CountsTowardLimit(std::string_view folded, std::uint32_t entry) {
@@ -80,60 +90,78 @@ void KeyIndex::Finish(
         std::string_view headword = m_texts.Get(m_headwords[entry]);
         m_foldedHeadwords.push_back(HashOf(FoldKey(headword)));
         if (m_keyEntries[entry]) continue;
-        m_entryOfHeadword.emplace(headword, entry);
+        m_entryOfHeadword.push_back({HashOf(headword), entry});
         titles.push_back(headword);
     }
     std::sort(m_foldedHeadwords.begin(), m_foldedHeadwords.end());
+    // By hash, and among equal headwords the first.
+    std::stable_sort(
+        m_entryOfHeadword.begin(), m_entryOfHeadword.end(),
+        [](const HeadwordEntry& a, const HeadwordEntry& b) { return a.hash < b.hash; });
     m_affixes = FindTitleAffixes(titles);
     titles = {};
+    m_cleanTitles.resize(m_headwords.size());
+    for (std::uint32_t entry = 0; entry < m_headwords.size(); ++entry) {
+        if (m_keyEntries[entry]) continue;
+        std::string_view headword = m_texts.Get(m_headwords[entry]);
+        std::string cleaned = CleanTitle(headword, m_affixes);
+        // Most titles of a site without a common affix are clean already: kept once.
+        m_cleanTitles[entry] = cleaned == headword ? m_headwords[entry] : m_texts.Add(cleaned);
+    }
 
     std::vector<Candidate> candidates = Candidates();
+    // Grouped by folded key (its hash first, the text only where two hashes meet), strongest
+    // rule first, then in the order met.
+    auto sameKey = [this](const Candidate& a, const Candidate& b) {
+        return a.hash == b.hash && m_texts.Get(a.folded) == m_texts.Get(b.folded);
+    };
     std::sort(candidates.begin(), candidates.end(), [this](const Candidate& a, const Candidate& b) {
-        std::string_view foldedA = m_texts.Get(a.folded);
-        std::string_view foldedB = m_texts.Get(b.folded);
-        if (foldedA != foldedB) return foldedA < foldedB;
+        if (a.hash != b.hash) return a.hash < b.hash;
+        if (int order = m_texts.Get(a.folded).compare(m_texts.Get(b.folded))) return order < 0;
         if (a.rule != b.rule) return a.rule < b.rule;
+        if (a.named != b.named) return a.named;
         return a.order < b.order;
     });
     for (std::size_t begin = 0; begin < candidates.size();) {
         std::size_t end = begin + 1;
-        while (end < candidates.size() &&
-               m_texts.Get(candidates[end].folded) == m_texts.Get(candidates[begin].folded))
+        while (end < candidates.size() && sameKey(candidates[end], candidates[begin]))
             ++end;
         GiveGroup(candidates.data() + begin, candidates.data() + end, give);
         begin = end;
     }
+    // The dictionary's records are written next: what the keys held is of no more use.
+    *this = KeyIndex();
 }
 
 std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
     std::vector<Candidate> candidates;
     std::uint32_t order = 0;
-    auto add = [&](KeyRule rule, Ref text, Place place, Ref label) {
-        std::string_view shown = m_texts.Get(text);
-        if (shown.empty() || shown.size() > kLongestKey) return;
-        std::string folded = FoldKey(shown);
-        if (std::binary_search(m_foldedHeadwords.begin(), m_foldedHeadwords.end(), HashOf(folded)))
+    auto add = [&](KeyRule rule, const FoldedText& text, Place place, Ref label,
+                   bool named = false) {
+        if (text.text.size == 0 || text.text.size > kLongestKey) return;
+        if (std::binary_search(m_foldedHeadwords.begin(), m_foldedHeadwords.end(), text.hash))
             return;
         place = FollowRedirects(place);
         if (m_keyEntries[place.entry]) return;
-        candidates.push_back({m_texts.Add(folded), rule, order++, place, text, label});
+        candidates.push_back(
+            {text.hash, text.folded, rule, named, order++, place, text.text, label});
     };
+    auto fold = [this](std::string_view text) { return Fold(text, FoldKey(text)); };
     // a. The titles, cleaned, and their heads: they lead to where the page's content begins.
     for (std::uint32_t entry = 0; entry < m_headwords.size(); ++entry) {
         if (m_keyEntries[entry]) continue;
-        std::string cleaned = CleanTitle(m_texts.Get(m_headwords[entry]), m_affixes);
-        Ref cleanedRef = m_texts.Add(cleaned);
+        Ref cleanedRef = m_cleanTitles[entry];
+        std::string_view cleaned = m_texts.Get(cleanedRef);
         Place page{entry, m_mainAtTop[entry] ? Ref{} : m_mainAnchors[entry]};
-        add(KeyRule::Title, cleanedRef, page, cleanedRef);
+        add(KeyRule::Title, fold(cleaned), page, cleanedRef);
         std::string_view head = HeadOf(cleaned);
-        if (!head.empty() && HasLetter(head))
-            add(KeyRule::Title, m_texts.Add(head), page, cleanedRef);
+        if (!head.empty() && HasLetter(head)) add(KeyRule::Title, fold(head), page, cleanedRef);
     }
     // b, c, e. What the pages say of themselves.
     for (const StoredKey& key : m_pageKeys) {
-        auto count = m_pageCounts.find(HashOf(FoldKey(m_texts.Get(key.text))));
+        auto count = m_pageCounts.find(key.text.hash);
         if (count != m_pageCounts.end() && count->second.pages > kMostPagesOfKey) continue;
-        add(key.rule, key.text, {key.entry, key.anchor}, key.label);
+        add(key.rule, key.text, {key.entry, key.anchor}, key.label, key.named);
     }
     m_pageKeys = {};
     // e. Anchors that spell words.
@@ -141,15 +169,15 @@ std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
         std::string_view anchor = m_texts.Get(stored.anchor);
         std::string_view prefix = AnchorPrefix(anchor);
         if (!m_prefixes.IsLearned(prefix)) continue;
-        Ref word = m_texts.Add(AnchorWord(anchor, prefix));
-        add(KeyRule::Word, word, {stored.entry, stored.anchor}, word);
+        FoldedText word = fold(AnchorWord(anchor, prefix));
+        add(KeyRule::Word, word, {stored.entry, stored.anchor}, word.text);
     }
     m_anchors = {};
     // d. The site's own index.
     for (const StoredIndexKey& key : m_indexKeys) {
         Place place;
         if (Resolve(m_texts.Get(key.target), place))
-            add(KeyRule::Index, key.text, place, key.label);
+            add(KeyRule::Index, key.text, place, key.label, key.named);
     }
     m_indexKeys = {};
     return candidates;
@@ -158,17 +186,21 @@ std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
 // One key: its places, strongest first, without repeats and boilerplate.
 void KeyIndex::GiveGroup(const Candidate* begin, const Candidate* end,
                          const std::function<void(std::string_view, std::string_view)>& give) {
-    std::unordered_set<std::uint32_t> pages;
+    std::vector<std::uint32_t> pages;
     for (const Candidate* c = begin; c != end; ++c) {
-        if (c->rule != KeyRule::Index) pages.insert(c->place.entry);
+        if (c->rule != KeyRule::Index) pages.push_back(c->place.entry);
     }
-    bool boilerplate = pages.size() > kMostPagesOfKey;
-    std::set<std::pair<std::uint32_t, std::string_view>> seen;
+    std::sort(pages.begin(), pages.end());
+    bool boilerplate = std::unique(pages.begin(), pages.end()) - pages.begin() >
+                       static_cast<std::ptrdiff_t>(kMostPagesOfKey);
     std::vector<const Candidate*> places;
     for (const Candidate* c = begin; c != end; ++c) {
         if (boilerplate && c->rule != KeyRule::Index) continue;
-        if (!seen.emplace(c->place.entry, AnchorShown(c->place)).second) continue;
-        places.push_back(c);
+        std::string_view anchor = AnchorShown(c->place);
+        bool seen = std::any_of(places.begin(), places.end(), [&](const Candidate* p) {
+            return p->place.entry == c->place.entry && AnchorShown(p->place) == anchor;
+        });
+        if (!seen) places.push_back(c);
     }
     if (places.empty()) return;
     std::string_view key = m_texts.Get(places.front()->text);
@@ -190,22 +222,22 @@ std::string_view KeyIndex::AnchorShown(const Place& place) const {
     return anchor;
 }
 
-std::string KeyIndex::RecordOf(const std::vector<const Candidate*>& places) const {
+std::string KeyIndex::RecordOf(const std::vector<const Candidate*>& places) {
     std::string record(kKeyEntryStart);
-    auto href = [this](const Place& place) {
-        std::string link = "entry://" + EscapeHtml(m_texts.Get(m_headwords[place.entry]));
+    auto appendHref = [this, &record](const Place& place) {
+        record.append("<a href=\"entry://").append(Escaped(place.entry).headword);
         std::string_view anchor = AnchorShown(place);
-        if (!anchor.empty()) link.append("#").append(EscapeHtml(anchor));
-        return link;
+        if (!anchor.empty()) record.append("#").append(EscapeHtml(anchor));
+        record.append("\">");
     };
     std::size_t listed = std::min(places.size(), kMostPlacesListed);
     for (std::size_t i = 0; i < listed; ++i) {
         const Candidate& place = *places[i];
         std::string label = EscapeHtml(m_texts.Get(place.label));
-        std::string title =
-            EscapeHtml(CleanTitle(m_texts.Get(m_headwords[place.place.entry]), m_affixes));
-        record.append("\n<p><a href=\"").append(href(place.place)).append("\">").append(label);
-        record.append("</a>");
+        record.append("\n<p>");
+        appendHref(place.place);
+        record.append(label).append("</a>");
+        std::string_view title = Escaped(place.place.entry).title;
         if (title != label) record.append(" \xC2\xB7 ").append(title);
         record.append("</p>");
     }
@@ -214,10 +246,8 @@ std::string KeyIndex::RecordOf(const std::vector<const Candidate*>& places) cons
         for (std::size_t i = listed; i < places.size(); ++i) {
             const Candidate& place = *places[i];
             if (i > listed) record.append(" \xC2\xB7 ");
-            record.append("<a href=\"").append(href(place.place)).append("\">");
-            record.append(
-                EscapeHtml(CleanTitle(m_texts.Get(m_headwords[place.place.entry]), m_affixes)));
-            record.append("</a>");
+            appendHref(place.place);
+            record.append(Escaped(place.place.entry).title).append("</a>");
         }
         record.append("</p>");
     }
@@ -225,17 +255,37 @@ std::string KeyIndex::RecordOf(const std::vector<const Candidate*>& places) cons
     return record;
 }
 
+const KeyIndex::EscapedPage& KeyIndex::Escaped(std::uint32_t entry) {
+    auto [found, added] = m_escapedPages.try_emplace(entry);
+    if (added) {
+        found->second.headword = EscapeHtml(m_texts.Get(m_headwords[entry]));
+        found->second.title = EscapeHtml(m_texts.Get(m_cleanTitles[entry]));
+    }
+    return found->second;
+}
+
+std::optional<std::uint32_t> KeyIndex::EntryOf(std::string_view headword) const {
+    std::uint64_t hash = HashOf(headword);
+    auto found = std::lower_bound(
+        m_entryOfHeadword.begin(), m_entryOfHeadword.end(), hash,
+        [](const HeadwordEntry& entry, std::uint64_t wanted) { return entry.hash < wanted; });
+    for (; found != m_entryOfHeadword.end() && found->hash == hash; ++found) {
+        if (m_texts.Get(m_headwords[found->entry]) == headword) return found->entry;
+    }
+    return std::nullopt;
+}
+
 bool KeyIndex::Resolve(std::string_view target, Place& place) {
-    if (auto found = m_entryOfHeadword.find(target); found != m_entryOfHeadword.end()) {
-        place = {found->second, {}};
+    if (std::optional<std::uint32_t> entry = EntryOf(target)) {
+        place = {*entry, {}};
         return true;
     }
     // A headword may hold "#": the anchor is what follows the last "#" that leaves one.
     for (std::size_t hash = target.rfind('#'); hash != std::string_view::npos;
          hash = hash == 0 ? std::string_view::npos : target.rfind('#', hash - 1)) {
-        auto found = m_entryOfHeadword.find(target.substr(0, hash));
-        if (found == m_entryOfHeadword.end()) continue;
-        place = {found->second, m_texts.Add(target.substr(hash + 1))};
+        std::optional<std::uint32_t> entry = EntryOf(target.substr(0, hash));
+        if (!entry) continue;
+        place = {*entry, m_texts.Add(target.substr(hash + 1))};
         return true;
     }
     return false;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,13 +47,26 @@ public:
 
 private:
     using Ref = TextStore::Ref;
+    // Keys are folded as they are met, on the thread that reads the entries: what is left
+    // once the last entry is in is only what needs them all.
+    struct FoldedText {
+        Ref text;
+        Ref folded;
+        std::uint64_t hash;
+    };
+    // `named`: the place's anchor is the key itself ("print" at "#print"), the surest place of
+    // all the key's places of that rule: it comes first among them.
     struct StoredKey {
         std::uint32_t entry;
         KeyRule rule;
-        Ref text, anchor, label;
+        bool named;
+        FoldedText text;
+        Ref anchor, label;
     };
     struct StoredIndexKey {
-        Ref text, label, target;
+        bool named;
+        FoldedText text;
+        Ref label, target;
     };
     struct StoredAnchor {
         std::uint32_t entry;
@@ -65,13 +79,21 @@ private:
     struct Candidate;
 
     void KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_view ownFolded);
+    FoldedText Fold(std::string_view text, std::string folded);
     bool CountsTowardLimit(std::string_view folded, std::uint32_t entry);
     std::vector<Candidate> Candidates();
     void GiveGroup(const Candidate* begin, const Candidate* end,
                    const std::function<void(std::string_view, std::string_view)>& give);
+    std::optional<std::uint32_t> EntryOf(std::string_view headword) const;
     bool Resolve(std::string_view target, Place& place);
     Place FollowRedirects(Place place);
-    std::string RecordOf(const std::vector<const Candidate*>& places) const;
+    std::string RecordOf(const std::vector<const Candidate*>& places);
+    struct EscapedPage {
+        std::string headword;
+        std::string title;
+    };
+    // A page's headword and cleaned title as a hit list writes them, made once per page.
+    const EscapedPage& Escaped(std::uint32_t entry);
     std::string_view AnchorShown(const Place& place) const;
 
     TextStore m_texts;
@@ -93,9 +115,15 @@ private:
     std::unordered_map<std::uint64_t, PageCount> m_pageCounts;
 
     // Made by Finish.
-    std::unordered_map<std::string_view, std::uint32_t> m_entryOfHeadword;
+    struct HeadwordEntry {
+        std::uint64_t hash;
+        std::uint32_t entry;
+    };
+    std::vector<HeadwordEntry> m_entryOfHeadword;  // sorted by hash
     std::vector<std::uint64_t> m_foldedHeadwords;  // hashes, sorted
     TitleAffixes m_affixes;
+    std::vector<Ref> m_cleanTitles;  // each page's title without the site's affixes
+    std::unordered_map<std::uint32_t, EscapedPage> m_escapedPages;
 };
 
 }  // namespace folion::keys

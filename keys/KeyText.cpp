@@ -1,5 +1,6 @@
 #include "keys/KeyText.h"
 
+#include <algorithm>
 #include <array>
 
 #include "text/UpperCase.h"
@@ -175,6 +176,18 @@ std::string CollapseSpaces(std::string_view text) {
 std::string FoldKey(std::string_view key) {
     std::string folded;
     folded.reserve(key.size());
+    bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        folded.resize(key.size());
+        char* out = folded.data();
+        for (char c : key) {
+            auto u = static_cast<unsigned char>(c);
+            if (IsSpace(u) || IsAsciiPunctuation(u)) continue;
+            *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        folded.resize(static_cast<std::size_t>(out - folded.data()));
+        if (!folded.empty()) return folded;
+    }
     for (std::size_t at = 0; at < key.size();) {
         char32_t c = NextCharacter(key, at);
         if (IsSpace(c) || IsAsciiPunctuation(c)) continue;
@@ -303,8 +316,14 @@ bool HasLetter(std::string_view text) {
 
 std::string EscapeHtml(std::string_view text) {
     std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
+    auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '`'; };
+    std::size_t plain = 0;
+    while (plain < text.size() && !special(text[plain]))
+        ++plain;
+    if (plain == text.size()) return std::string(text);
+    escaped.reserve(text.size() + 16);
+    escaped.append(text.substr(0, plain));
+    for (char c : text.substr(plain)) {
         switch (c) {
             case '&':
                 escaped += "&amp;";

@@ -50,7 +50,7 @@ bool IsWrapper(std::string_view name) {
 
 bool HasClass(const HtmlToken& token, std::string_view wanted) {
     const HtmlAttribute* classes = token.Attribute("class");
-    if (classes == nullptr) return false;
+    if (classes == nullptr || classes->value.find(wanted) == std::string_view::npos) return false;
     std::string_view list = classes->value;
     while (!list.empty()) {
         std::size_t begin = 0;
@@ -63,6 +63,13 @@ bool HasClass(const HtmlToken& token, std::string_view wanted) {
         list.remove_prefix(end);
     }
     return false;
+}
+
+// A glossary's term, as DocBook and others mark it: class "glossterm" or "term".
+bool HasTermClass(const HtmlToken& token) {
+    const HtmlAttribute* classes = token.Attribute("class");
+    if (classes == nullptr || classes->value.find("term") == std::string_view::npos) return false;
+    return HasClass(token, "glossterm") || HasClass(token, "term");
 }
 
 bool IsBlank(std::string_view text) {
@@ -184,7 +191,9 @@ private:
         bool sawLink = false;
         int cell = 0;
         int linkCell = -1;
-        std::string term;  // decided when its first link begins, or when it ends
+        std::string term;  // once decided
+        bool termFromLink = false;
+        bool termDecided = false;  // once its first link has begun, its term is what it is
     };
 
     void OnStartTag(const HtmlToken& token) {
@@ -195,12 +204,12 @@ private:
             return;
         }
         const HtmlAttribute* id = token.Attribute("id");
-        std::string anchor = id != nullptr ? std::string(id->value) : std::string();
+        std::string_view anchor = id != nullptr ? id->value : std::string_view();
         if (name == "a") OnAnchorStart(token, anchor);
         if (!anchor.empty()) {
-            m_facts.anchors.push_back(anchor);
+            m_facts.anchors.emplace_back(anchor);
             if (name != "a" && m_foreignDepth == 0 && !IsUnseen(name))
-                m_twins.push_back({m_openAnchorAt.value_or(token.begin), anchor});
+                m_twins.push_back({m_openAnchorAt.value_or(token.begin), std::string(anchor)});
         }
         if (name == "meta" && token.Attribute("http-equiv") != nullptr) {
             std::string equiv = CollapseSpaces(token.Attribute("http-equiv")->value);
@@ -217,10 +226,8 @@ private:
             (name == "code" || name == "strong" || name == "b"))
             m_term.shownTag = std::string(name);
         if (m_word.active && name == m_word.tag) ++m_word.depth;
-        if (!m_word.active &&
-            (name == "dfn" || HasClass(token, "glossterm") || HasClass(token, "term")))
-            StartWord(name, anchor);
-        if (!anchor.empty()) m_lastAnchor = anchor;
+        if (!m_word.active && (name == "dfn" || HasTermClass(token))) StartWord(name, anchor);
+        if (!anchor.empty()) m_lastAnchor.assign(anchor);
         if (m_mayBeIndex) OnIndexStartTag(token);
     }
 
@@ -266,15 +273,16 @@ private:
         if (m_mayBeIndex) OnIndexText(text);
     }
 
-    void OnAnchorStart(const HtmlToken& token, std::string& anchor) {
+    void OnAnchorStart(const HtmlToken& token, std::string_view& anchor) {
         // A new <a> closes one still open, as browsers read it.
         m_openAnchorAt = token.begin;
         const HtmlAttribute* name = token.Attribute("name");
-        if (anchor.empty() && name != nullptr) anchor = std::string(name->value);
+        if (anchor.empty() && name != nullptr) anchor = name->value;
         if (!anchor.empty()) {
-            m_anchorNames.insert(anchor);
-            if (m_heading.active && m_heading.innerAnchor.empty()) m_heading.innerAnchor = anchor;
-            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor = anchor;
+            m_anchorNames.emplace(anchor);
+            if (m_heading.active && m_heading.innerAnchor.empty())
+                m_heading.innerAnchor.assign(anchor);
+            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor.assign(anchor);
         }
         const HtmlAttribute* href = token.Attribute("href");
         if (href == nullptr) return;
@@ -295,21 +303,21 @@ private:
 
     // An element with an anchor and nothing in it, such as <a name="x"></a>: a heading or term
     // right after it is at that anchor.
-    void NoteEmptyAnchorStart(std::string_view name, const std::string& anchor) {
+    void NoteEmptyAnchorStart(std::string_view name, std::string_view anchor) {
         if (anchor.empty() || IsVoid(name)) return;
-        m_emptyAnchor = anchor;
-        m_emptyAnchorTag = std::string(name);
+        m_emptyAnchor.assign(anchor);
+        m_emptyAnchorTag.assign(name);
     }
 
-    void NoteOpenedSection(std::string_view name, const std::string& anchor) {
+    void NoteOpenedSection(std::string_view name, std::string_view anchor) {
         if ((name == "section" || name == "div" || name == "article") && !anchor.empty()) {
-            m_openedSection = anchor;
+            m_openedSection.assign(anchor);
         } else if (!IsWrapper(name) && !IsHeading(name)) {
             m_openedSection.clear();
         }
     }
 
-    void StartHeading(std::string_view name, const std::string& anchor) {
+    void StartHeading(std::string_view name, std::string_view anchor) {
         FinishHeading();
         m_heading = Capture{};
         m_heading.active = true;
@@ -341,7 +349,7 @@ private:
         Offer(KeyRule::Heading, text, anchor, text);
     }
 
-    void StartTerm(const std::string& anchor) {
+    void StartTerm(std::string_view anchor) {
         m_term = Capture{};
         m_term.active = true;
         m_term.ownAnchor = anchor;
@@ -372,11 +380,11 @@ private:
             Offer(KeyRule::Term, shown, anchor, dotted ? anchor : shown);
     }
 
-    void StartWord(std::string_view name, const std::string& anchor) {
+    void StartWord(std::string_view name, std::string_view anchor) {
         m_word = Capture{};
         m_word.active = true;
         m_word.tag = std::string(name);
-        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : anchor;
+        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : std::string(anchor);
     }
 
     void FinishWord() {
@@ -455,16 +463,21 @@ private:
 
     // The term an item lists: the text before its first link as it stands ("Behind (paint
     // mode)"), else that link's text without what qualifies it ("abs() (built-in function)").
-    static std::string ItemTerm(const IndexItem& item, bool& fromLink) {
-        std::string before = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
-        fromLink = before.empty();
-        if (!fromLink) return before;
-        if (item.links.empty()) return {};
-        return WithoutQualifiers(item.links.front().text);
+    // Decided once: an item's nested items ask for it again and again.
+    static std::string ItemTerm(IndexItem& item, bool& fromLink) {
+        if (!item.termDecided) {
+            item.term = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
+            item.termFromLink = item.term.empty();
+            if (item.termFromLink && !item.links.empty())
+                item.term = WithoutQualifiers(item.links.front().text);
+            item.termDecided = item.sawLink || !item.links.empty();
+        }
+        fromLink = item.termFromLink;
+        return item.term;
     }
 
     // The terms of the items an item is nested in, nearest first.
-    std::vector<std::string> ParentTerms(std::size_t level) const {
+    std::vector<std::string> ParentTerms(std::size_t level) {
         std::vector<std::string> terms;
         for (std::size_t parent = level; parent-- > 0;) {
             bool fromLink = false;
@@ -479,7 +492,7 @@ private:
     // A nested item's link text alone is no term: "(in module os)" or "built-in function" under
     // "abs()" qualify their parent.
     void GiveIndexKeys(std::size_t level) {
-        const IndexItem& item = m_items[level];
+        IndexItem& item = m_items[level];
         if (item.links.empty()) return;
         bool fromLink = false;
         std::string own = ItemTerm(item, fromLink);

@@ -25,9 +25,9 @@ class ExtraRecords {
 public:
     explicit ExtraRecords(WideText path) : m_path(std::move(path)), m_own({m_path}) {}
 
-    // Takes the keys from `extraKeys` (when not null), adding one key entry each to `keys`;
-    // their origins follow `firstOrigin`. Gives how many there were.
-    std::int64_t Take(ExtraKeys* extraKeys, std::vector<KeyEntry>& keys, std::size_t firstOrigin) {
+    // Takes the keys from `extraKeys` (when not null), adding one key entry each to `keys`,
+    // whose origin is its number among them. Gives how many there were.
+    std::int64_t Take(ExtraKeys* extraKeys, std::vector<KeyEntry>& keys) {
         if (extraKeys == nullptr) return 0;
         OutputFile out(m_path);
         RecordText text;
@@ -45,8 +45,7 @@ public:
                 }
                 text.Finish();
             }
-            keys.push_back(
-                {std::string(key), MdxSortKey(key), record.size(), firstOrigin + m_offsets.size()});
+            keys.push_back({std::string(key), MdxSortKey(key), record.size(), m_offsets.size()});
             m_offsets.push_back(out.Offset());
             out.Write(record);
         });
@@ -179,13 +178,20 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlong
     OwnFiles temporaries({mdxTemporary, mddTemporary});
     HeaderFields header{request.title, request.description, TodayForHeader()};
 
+    // The extra keys first: what found them is gone before the headwords' keys are held.
+    ExtraRecords extraRecords(base + u".mdx.keys");
+    std::vector<KeyEntry> extraKeys;
+    result.extraKeys = extraRecords.Take(read.extraKeys, extraKeys);
     std::vector<std::string> linkTargets;
     std::vector<KeyEntry> keys = EntryKeys(*read.text, read.entries, linkTargets);
     result.entries = static_cast<std::int64_t>(read.entries.size());
     result.aliases = static_cast<std::int64_t>(linkTargets.size());
-    ExtraRecords extraRecords(base + u".mdx.keys");
-    result.extraKeys =
-        extraRecords.Take(read.extraKeys, keys, read.entries.size() + linkTargets.size());
+    keys.reserve(keys.size() + extraKeys.size());
+    for (KeyEntry& key : extraKeys) {
+        key.origin += read.entries.size() + linkTargets.size();
+        keys.push_back(std::move(key));
+    }
+    extraKeys = {};
     std::vector<DataFile> files;
     std::vector<KeyEntry> fileKeys = ListDataFiles(request.dataFolder, files, report);
     result.dataFiles = static_cast<std::int64_t>(files.size());

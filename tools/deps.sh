@@ -1,5 +1,30 @@
 # Installs with apt whatever a script needs and this machine lacks. Sourced by run.sh and test.sh.
 
+# as_root COMMAND...: runs COMMAND as root: directly when this is root, else through sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "needs root (or sudo): $*" >&2
+        return 1
+    fi
+}
+
+# quietly COMMAND...: runs COMMAND with its output held back, and shows it only if it fails, so
+# that a build that breaks says why.
+quietly() {
+    local log
+    log=$(mktemp)
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+}
+
 # install_packages PACKAGE...: installs the packages that are not installed yet.
 install_packages() {
     local missing=()
@@ -9,19 +34,12 @@ install_packages() {
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "正在安装：${missing[*]}" >&2
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || {
-            echo "需要以 root 身份安装：${missing[*]}" >&2
-            return 1
-        }
-        sudo=(sudo)
-    fi
+    echo "installing: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
     # Another apt may hold the lock for a while on a fresh machine.
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 install_build_tools() {
@@ -55,9 +73,10 @@ install_gui_tools() {
         desktop-file-utils
 }
 
-# The independent readers that the dictionary tests read Folion's .mdx and .mdd back with.
+# The independent readers that the dictionary tests read Folion's .mdx and .mdd back with, and
+# xdotool to click a link in GoldenDict.
 install_dictionary_readers() {
-    install_packages python3-pyglossary goldendict xvfb imagemagick
+    install_packages python3-pyglossary goldendict xvfb imagemagick xdotool
 }
 
 install_windows_tools() {
@@ -71,15 +90,20 @@ ensure_locale() {
     local normalized=${name%%.*}.$(echo "$charset" | tr 'A-Z' 'a-z' | tr -d '-')
     locale -a 2>/dev/null | grep -qix "$normalized" && return 0
     command -v localedef >/dev/null || install_locales
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" localedef -i "${name%%.*}" -f "$charset" "$name"
+    as_root localedef -i "${name%%.*}" -f "$charset" "$name"
 }
 
 # The sanitized build and the fuzz targets: clang with libFuzzer and the sanitizers' runtimes, and
 # llvm-symbolizer for readable reports.
 install_fuzz_tools() {
     install_packages clang libclang-rt-14-dev llvm
+}
+
+# The mirror check (bench/mirror_check.sh): the documentation it serves, the two mirroring tools,
+# and the reader it checks the dictionaries with.
+install_mirror_tools() {
+    install_build_tools
+    install_packages python3 python3.11-doc wget httrack python3-pyglossary
 }
 
 # The benchmark: hyperfine for the medians, GNU time for peak memory, a real documentation tree.

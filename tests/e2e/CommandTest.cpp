@@ -25,9 +25,9 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_TRUE(help.out.starts_with(Say("用法：folion", "Usage: folion"))) << help.out;
-        for (const char* option :
-             {"--encoding", "--utf8", "--keep-styles", "-q", "--quiet", "-v", "--verbose", "--help",
-              "--version", "--mdx", "--pack", "--name", "--title", "--description"}) {
+        for (const char* option : {"--encoding", "--utf8", "--keep-styles", "--used-files-only",
+                                   "-q", "--quiet", "-v", "--verbose", "--help", "--version",
+                                   "--mdx", "--pack", "--name", "--title", "--description"}) {
             EXPECT_NE(help.out.find(option), std::string::npos) << option;
         }
     }

@@ -76,6 +76,48 @@ std::string Replaced(const std::string& text, std::string_view from, std::string
     return out;
 }
 
+// --keys-in-text writes the keys into the source text in its own encoding, with the anchors they
+// lead to, and the dictionary of that text is the one --mdx builds.
+TEST(Dictionary, KeysWrittenIntoTheTextGiveTheSameDictionary) {
+    const Tree site = {
+        // UTF-8 by their own word: every system code page reads them alike.
+        {"site/os.html",
+         "<meta charset=\"utf-8\"><title>os.path \xE2\x80\x94 Paths</title>\r\n<body>\r\n<p>About "
+         "paths.</p>\r\n<dl><dt "
+         "id=\"os.path.join\">join</dt><dd>Joins.</dd></dl>\r\n"},
+        {"site/sys.html", "<title>sys</title>\r\n<body>\r\n<h2 id=\"argv\">argv</h2>\r\n"},
+    };
+    for (const char* encoding : {"utf16", "utf8"}) {
+        SCOPED_TRACE(encoding);
+        Workspace workspace;
+        workspace.Write(site);
+        std::vector<std::string> options = {"--mdx", "--keys-in-text"};
+        if (std::string_view(encoding) == "utf8") options.push_back("--utf8");
+        CommandResult result = workspace.Convert("site", options);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(Say("已把检索词 ", "keys written into the source text")),
+                  std::string::npos)
+            << result.out;
+        bool utf8 = std::string_view(encoding) == "utf8";
+        std::string bytes = workspace.OutputBytes();
+        EXPECT_EQ(bytes.starts_with("\xFF\xFE"), !utf8);
+        Entries text = SourceEntries(utf8 ? bytes : workspace.Dictionary());
+        EXPECT_TRUE(text.count({"os.path.join",
+                                "<div class=\"folion-keys\">\r\n<p><a "
+                                "href=\"entry://os.path \xE2\x80\x94 "
+                                "Paths#os.path.join\">os.path.join</a> "
+                                "\xC2\xB7 os.path \xE2\x80\x94 Paths</p>\r\n</div>"}))
+            << "the key's entry follows the pages";
+        EXPECT_TRUE(text.count({"os.path \xE2\x80\x94 Paths",
+                                "<p>About paths.</p>\r\n<dl><a name=\"os.path.join\"></a><dt "
+                                "id=\"os.path.join\">join</dt><dd>Joins.</dd></dl>"}))
+            << "the page's anchor has its twin";
+        Entries built = FileEntries(ReadMdxFile(workspace.Native("mdxData/site.mdx")));
+        ASSERT_EQ(RunCommand({"--pack", workspace.Typed("mdxData"), "--name", "again"}).status, 0);
+        EXPECT_EQ(FileEntries(ReadMdxFile(workspace.Native("mdxData/again.mdx"))), built);
+    }
+}
+
 TEST(Dictionary, MdxAfterTheRunHoldsEveryEntryAliasAndDataFile) {
     Workspace workspace;
     workspace.Write(kSite);
@@ -421,6 +463,11 @@ TEST(Dictionary, UsageErrorsOfTheDictionaryOptions) {
         {{"--title", "T", site},
          Say("--name、--title、--description、--titles-only 只能与 --mdx 或 --pack 一起使用",
              "--name, --title, --description and --titles-only go only with --mdx or --pack")},
+        {{"--keys-in-text", "--pack", workspace.Typed("nowhere")},
+         Say("--keys-in-text 只能用于转换", "--keys-in-text goes with a run")},
+        {{"--keys-in-text", "--mdx", "--titles-only", site},
+         Say("--keys-in-text 与 --titles-only 不能一起使用",
+             "--keys-in-text cannot go with --titles-only")},
         {{"--titles-only", site},
          Say("--name、--title、--description、--titles-only 只能与 --mdx 或 --pack 一起使用",
              "--name, --title, --description and --titles-only go only with --mdx or --pack")},

@@ -415,14 +415,19 @@ inline std::vector<std::string> WritePages(const Workspace& workspace, std::stri
 }
 
 // The summary that a run prints on standard output, for the tree "site" of `workspace`;
-// `problems` is the line that Problems() gives.
+// `problems` is the line that Problems() gives, `unused` the number of copies no page uses.
 inline std::string Summary(const Workspace& workspace, int pages, int entries, int copied,
-                           std::string_view problems = "") {
+                           std::string_view problems = "", int unused = 0) {
     std::string p = std::to_string(pages), e = std::to_string(entries), c = std::to_string(copied);
+    std::string u = std::to_string(unused);
     std::string summary =
         Say("转换完成：网页 " + p + " 个，词条 " + e + " 条，复制文件 " + c + " 个。",
-            "Done: " + p + " pages, " + e + " entries, " + c + " files copied.") +
-        "\n";
+            "Done: " + p + " pages, " + e + " entries, " + c + " files copied.");
+    if (unused > 0)
+        summary += Say(
+            "其中 " + u + " 个没有网页用到（--used-files-only 只复制网页用到的文件）。",
+            " No page uses " + u + " of them (--used-files-only copies only the files pages use).");
+    summary += "\n";
     if (!problems.empty()) summary += std::string(problems) + "\n";
     summary += Say("词典源文件：", "Dictionary source text: ") +
                workspace.Shown("mdxData/txt/coverted.txt") + "\n";

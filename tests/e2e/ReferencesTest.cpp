@@ -218,11 +218,13 @@ TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
     CommandResult result = workspace.Convert("site", {"-v"});
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4,
-                                  Problems({{"改名的数据文件", "data files renamed", 1},
-                                            {"指向不存在网页的链接", "links to missing pages", 1},
-                                            {"指向词典之外网页的链接",
-                                             "links to pages outside the dictionary", 2}})));
+    EXPECT_EQ(
+        result.out,
+        Summary(workspace, 6, 6, 4,
+                Problems({{"改名的数据文件", "data files renamed", 1},
+                          {"指向不存在网页的链接", "links to missing pages", 1},
+                          {"指向词典之外网页的链接", "links to pages outside the dictionary", 2},
+                          {"缺少的数据文件", "missing data files", 1}})));
 #ifndef _WIN32
     // Which x.png keeps its name depends on the order in which the file system lists.
     std::string page = workspace.Shown("site/library/os.html");
@@ -241,6 +243,10 @@ TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
                                 workspace.Shown("site/.hidden/h.html") + "）",
                             "Linked page outside the dictionary: \"../.hidden/h.html\" in " + page +
                                 " (" + workspace.Shown("site/.hidden/h.html") + ")")),
+            WarningLine(Say("数据文件不存在：" + page + " 中的 \"/_images/gone.png\"（" +
+                                workspace.Shown("site/library/_images/gone.png") + "）",
+                            "Data file missing: \"/_images/gone.png\" in " + page + " (" +
+                                workspace.Shown("site/library/_images/gone.png") + ")")),
             WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"x~2.png\"：" +
                                 workspace.Shown("site/x.png"),
                             "Renamed \"x~2.png\" in the data folder, which holds another "

@@ -65,7 +65,7 @@ TEST(TypedPath, EveryFormOfTheSamePathGivesTheSameOutputBesideIt) {
 
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out, Summary(workspace, 1, 1, 1)) << "the paths shown are prepared";
+        EXPECT_EQ(result.out, Summary(workspace, 1, 1, 1, "", 1)) << "the paths shown are prepared";
         EXPECT_EQ(workspace.Names(), (std::vector<std::string>{"mdxData", "other", "site"}));
         EXPECT_EQ(workspace.Names("site"), (std::vector<std::string>{"index.html", "sub"}));
         if (workspace.Exists("mdxData/txt/coverted.txt")) {

@@ -38,7 +38,7 @@ TEST(Walk, PagesAreNamesEndingInHtmlOrHtmAllElseIsCopied) {
     CommandResult result = workspace.Convert("site");
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4));
+    EXPECT_EQ(result.out, Summary(workspace, 6, 6, 4, "", 4));
     ExpectEntries(workspace.Dictionary(), entries);
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
                                          {"a.html.bak", "1"},
@@ -97,7 +97,7 @@ TEST(Walk, NamesThatAreNotUtf8AreKeptByteForByte) {
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1));
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1, "", 1));
     EXPECT_EQ(workspace.Dictionary(), Entry({"Index"}) + Entry({"Degree"}));
     std::ifstream copied(workspace.Native("mdxData/data") / "caf\xE9.png", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "pic");
@@ -138,7 +138,8 @@ TEST(Walk, NamesThatAreNotUtf8BecomeTextInTheFallbackCodePage) {
 }
 
 // A "\" inside a POSIX file name is a character of the name, not a folder separator: the file
-// is read and copied under its own name, and its text form is U+F05C.
+// is read under its own name, and its text form is U+F05C. Its copy is "_" there, as Windows
+// holds no "\" in a name.
 TEST(Walk, ABackslashInANameIsNoSeparator) {
     Workspace workspace;
     workspace.Write({
@@ -152,10 +153,10 @@ TEST(Walk, ABackslashInANameIsNoSeparator) {
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 2));
+    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 2, "", 2));
     EXPECT_EQ(workspace.Dictionary(), Entry({"Wrong"}) + Entry({"x\uF05Cy", "<p>backslash</p>"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
-                                         {"a\\b.png", "backslash"},
+                                         {"a_b.png", "backslash"},
                                          {"b.png", "wrong"},
                                      }));
 }
@@ -186,7 +187,7 @@ TEST(Walk, TheOutputRootIsNeverWalked) {
         EXPECT_EQ(result.err, cycle);
         EXPECT_EQ(result.out,
                   Summary(workspace, 2, 2, 1,
-                          Problems({{"跳过的循环链接", "folder link loops skipped", 1}})));
+                          Problems({{"跳过的循环链接", "folder link loops skipped", 1}}), 1));
         EXPECT_EQ(workspace.Dictionary(), dictionary);
         EXPECT_EQ(workspace.DataFiles(),
                   (std::map<std::string, std::string>{{"note.txt", "note"}}));
@@ -213,7 +214,7 @@ TEST(Walk, FolderLinksIntoTheTreeAreNotFollowed) {
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Summary(workspace, 3, 3, 1));
+    EXPECT_EQ(result.out, Summary(workspace, 3, 3, 1, "", 1));
     EXPECT_EQ(workspace.Dictionary(),
               Entry({"P", "<a href=\"entry://Q\">q</a>"}) + Entry({"D"}) + Entry({"Q"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.gif", "gif"}}));
@@ -245,8 +246,9 @@ TEST(Walk, FoldersOutsideTheTreeAreWalkedOnce) {
                                           cycle("site/x/loop", "site/x"),
                                           cycle("site/y", "site/x"),
                                       }));
-    EXPECT_EQ(result.out, Summary(workspace, 2, 2, 1,
-                                  Problems({{"跳过的循环链接", "folder link loops skipped", 2}})));
+    EXPECT_EQ(result.out,
+              Summary(workspace, 2, 2, 1,
+                      Problems({{"跳过的循环链接", "folder link loops skipped", 2}}), 1));
     EXPECT_EQ(workspace.Dictionary(), Entry({"S"}) + Entry({"E"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"pic.gif", "gif"}}));
 }
@@ -354,7 +356,8 @@ TEST(Walk, InputThatCannotBeReadOrCopiedIsReportedWithExitStatusOne) {
     EXPECT_EQ(SplitLines(result.err), errors);
     EXPECT_EQ(result.out, Summary(workspace, 1, 1, 1,
                                   Problems({{"无法复制的文件", "files not copied", 2},
-                                            {"无法读取的网页", "pages not read", 1}})));
+                                            {"无法读取的网页", "pages not read", 1}}),
+                                  1));
     EXPECT_EQ(workspace.Dictionary(), Entry({"OK"}));
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{{"ok.png", "png"}}));
 
@@ -517,10 +520,11 @@ TEST(Walk, DataFilesWhoseNamesCollideAreRenamed) {
     EXPECT_NE(result.out.find(Say("改名的数据文件", "data files renamed")), std::string::npos)
         << result.out;
 #else
-    EXPECT_EQ(result.out, Summary(workspace, 1, 1, 16,
-                                  Problems({{"改名的数据文件", "data files renamed", 6}}, true)));
+    EXPECT_EQ(result.out,
+              Summary(workspace, 1, 1, 16,
+                      Problems({{"改名的数据文件", "data files renamed", 6}}, true), 8));
     EXPECT_EQ(verbose.out, Summary(workspace, 1, 1, 16,
-                                   Problems({{"改名的数据文件", "data files renamed", 6}})));
+                                   Problems({{"改名的数据文件", "data files renamed", 6}}), 8));
     auto renamed = [&](const char* file, const char* name) {
         return WarningLine(Say("数据文件夹中已有同名的不同文件，改名为 \"" + std::string(name) +
                                    "\"：" + workspace.Shown(file),

@@ -288,6 +288,9 @@ private slots:
                                << Text(u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）");
         QTest::newRow("keep style sheets") << QStringLiteral("options/keepStyles")
                                            << Text(u"保留样式表（把网页头部的样式表带进每个词条）");
+        QTest::newRow("used files only")
+            << QStringLiteral("options/usedFilesOnly")
+            << Text(u"只复制网页用到的文件（没有网页用到的文件不进资源文件夹和 .mdd）");
         QTest::newRow("build the dictionary")
             << QStringLiteral("options/buildDictionary") << Text(u"生成词典（.mdx/.mdd）");
     }
@@ -333,6 +336,41 @@ private slots:
         QVERIFY2(text.startsWith("S\r\n"), text.constData());
         QCOMPARE(text.contains("S\r\n<link rel=\"stylesheet\" href=\"s.css\">\r\n"), keepStyles);
         QVERIFY2(text.contains("<p>x</p>\r\n</>\r\n"), text.constData());
+    }
+
+    // With the box ticked only the picture the page shows is copied; either way the summary says
+    // how many files no page uses.
+    void usedFilesOnlyReachesTheRun_data() {
+        QTest::addColumn<bool>("usedFilesOnly");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("ticked") << true
+                                << Text(
+                                       u"转换完成：网页 1 个，词条 1 条，复制文件 1 个。"
+                                       u"没有网页用到的文件 1 个，未复制。");
+        QTest::newRow("not ticked") << false
+                                    << Text(
+                                           u"转换完成：网页 1 个，词条 1 条，复制文件 2 个。"
+                                           u"其中 1 个没有网页用到。");
+    }
+
+    void usedFilesOnlyReachesTheRun() {
+        QFETCH(bool, usedFilesOnly);
+        QFETCH(QString, summary);
+        QString site = Path("used/site");
+        WriteFile(site + "/a.html", "<title>A</title>\r\n<body>\r\n<img src=\"img/p.png\">\r\n");
+        WriteFile(site + "/img/p.png", "png");
+        WriteFile(site + "/img/unused.png", "unused");
+        QFile::remove(Path("used/mdxData/data/unused.png"));
+        CFolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        parts.pathBox->setText(site);
+        window.findChild<QCheckBox*>(QStringLiteral("options/usedFilesOnly"))
+            ->setChecked(usedFilesOnly);
+        QTest::mouseClick(parts.ok, Qt::LeftButton);
+        QVERIFY(WaitForRunEnd(window));
+        QCOMPARE(parts.outcome->text(), summary);
+        QVERIFY(QFile::exists(Path("used/mdxData/data/p.png")));
+        QCOMPARE(QFile::exists(Path("used/mdxData/data/unused.png")), !usedFilesOnly);
     }
 
     // With the box ticked a finished run builds NAME.mdx, and NAME.mdd when the tree has a file

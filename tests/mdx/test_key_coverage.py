@@ -52,9 +52,9 @@ class RecordReading(unittest.TestCase):
         d = kc.Dictionary(items, headwords)
         self.assertEqual(d.places["abs"], {("Built-in Functions", "abs"), ("Tips & Tricks", ""),
                                            ("C# notes", "intro")})
-        self.assertEqual(d.places["c# notes"], {("C# notes", "")})
+        self.assertEqual(d.places["cnotes"], {("C# notes", "")})
         self.assertEqual(d.places["join"], {("os.path", "os.path.join")})
-        # Keys equal once casefolded are one look-up.
+        # Keys equal once folded as readers fold them are one look-up.
         self.assertEqual(d.places["print"], {("Built-in Functions", ""),
                                              ("Built-in Functions", "print")})
         # Readers do not follow "@@@LINK=" to an anchor: the key is there and leads nowhere.
@@ -62,7 +62,7 @@ class RecordReading(unittest.TestCase):
         self.assertIn("split", d.places)
         self.assertNotIn("nowhere", d.places)
         self.assertEqual(d.places["ny"], {("New" + NBSP + "York", "top")})
-        self.assertEqual(d.places["new york"], {("New" + NBSP + "York", "")})
+        self.assertEqual(d.places["newyork"], {("New" + NBSP + "York", "")})
         self.assertEqual((d.page_entries, d.aliases, d.dangling), (5, 1, 2))
         self.assertEqual(d.extra_keys(), len(items) - 5 - 1)
 
@@ -108,9 +108,9 @@ class IndexMeasure(unittest.TestCase):
             measures, info = kc.measure_items("python", folder, items)
         self.assertEqual(info["lacking"], ["objects"])
         m = measures[0]
-        self.assertEqual(sorted(m.places), ["abs", "join", "os.path", "print", "str"])
+        self.assertEqual(sorted(m.places), ["abs", "join", "ospath", "print", "str"])
         self.assertEqual(m.places["abs"], {("Built-in Functions", "abs"), ("Renamed", "")})
-        self.assertEqual(m.places["os.path"], {("os.path module", "os.path.join"),
+        self.assertEqual(m.places["ospath"], {("os.path module", "os.path.join"),
                                                ("os.path module", "module-os.path")})
         self.assertEqual([u[1] for u in m.unmapped], ["missing.html#ghost"])
         self.assertEqual((m.by_alignment, len(m.disagree)), (1, 0))
@@ -148,12 +148,12 @@ class IndexMeasure(unittest.TestCase):
             keys = [("Function Index", ""), ("Math", ""), ("More", ""), ("Index", ""),
                     ("Brushes", "")]
             (tm,), _ = kc.measure_items("octave", os.path.join(folder, "t"), keys)
-            (dm,), _ = kc.measure_items("gimp", os.path.join(folder, "d"), keys)
+            (dm, _), _ = kc.measure_items("gimp", os.path.join(folder, "d"), keys)
         self.assertEqual(dict(tm.places), {"abs": {("Math", "index-abs"), ("More", "index-abs-1")}})
         self.assertEqual(dict(dm.places), {
             "brushes": {("Brushes", ""), ("More", "intro")},
             "blur": {("Brushes", "g")},
-            "apply layer mask (command)": {("Brushes", "")}})
+            "applylayermaskcommand": {("Brushes", "")}})
 
 
 if __name__ == "__main__":

@@ -45,5 +45,53 @@ TEST(DataNamesTest, NumbersGoBeforeTheLastExtension) {
     }
 }
 
+// A data name is one every reader can look up and Windows can hold; a name that already is one
+// stays exactly as it is.
+TEST(DataNamesTest, SafeNamesHoldNothingReadersOrWindowsTakeForSomethingElse) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* safe;
+    };
+    for (const Case& test : {
+             // A query and a fragment.
+             Case{u"logo.png?v=2", u"logo.png_v=2"},
+             Case{u"h#c.png", u"h_c.png"},
+             // What Windows refuses in a name, a "\\" of a POSIX name among them (U+F05C).
+             Case{u"a:b*c.png", u"a_b_c.png"},
+             Case{u"q\"<t>|p.png", u"q__t__p.png"},
+             Case{u"x/y\\z", u"x_y_z"},
+             Case{u"a\uF05Cb.png", u"a_b.png"},
+             Case{u"tab\tand\x01.png", u"tab_and_.png"},
+             // A final dot or blank, each of them.
+             Case{u"end.", u"end_"},
+             Case{u"end ", u"end_"},
+             Case{u"end. .", u"end___"},
+             // Device names, whatever their case and extension.
+             Case{u"CON", u"CON_"},
+             Case{u"con.txt", u"con_.txt"},
+             Case{u"Nul.tar.gz", u"Nul_.tar.gz"},
+             Case{u"aux", u"aux_"},
+             Case{u"PRN.css", u"PRN_.css"},
+             Case{u"COM1.png", u"COM1_.png"},
+             Case{u"lpt9", u"lpt9_"},
+             Case{u"COM\u00B9.png", u"COM\u00B9_.png"},
+             Case{u"CONOUT$.log", u"CONOUT$_.log"},
+             Case{u"CON .txt", u"CON _.txt"},
+             // Safe already.
+             Case{u"COM0.png", u"COM0.png"},
+             Case{u"COM10.png", u"COM10.png"},
+             Case{u"CONSOLE.png", u"CONSOLE.png"},
+             Case{u"icon.png", u"icon.png"},
+             Case{u"NULL", u"NULL"},
+             Case{u"100%.png", u"100%.png"},
+             Case{u"sp ace.png", u"sp ace.png"},
+             Case{u".htaccess", u".htaccess"},
+             Case{u"\u00E9t\u00E9~2.png", u"\u00E9t\u00E9~2.png"},
+             Case{u"a&b=(1)[2]{3}'4'.png", u"a&b=(1)[2]{3}'4'.png"},
+         }) {
+        EXPECT_EQ(SafeDataName(test.name), WideText(test.safe));
+    }
+}
+
 }  // namespace
 }  // namespace folion

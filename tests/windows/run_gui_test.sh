@@ -104,7 +104,10 @@ make_compared_tree() {
     printf '<html><head><title>UTF-16 页面</title></head>\r\n<body>\r\n<p>链接：<a href="gbk.html">gbk</a></p>\r\n</body></html>\r\n' |
         iconv -f UTF-8 -t UTF-16LE | { printf '\xFF\xFE'; cat; } >"$site/words/utf16.html"
     mkdir -p "$site/中文目录"
-    page "$site/中文目录/页面.html" 'Chinese folder page' '<p><img src="图片.png"></p>'
+    # Its picture's name is not ASCII: the page declares its encoding, so that every code page
+    # reads the name it gives the picture (read as GBK, it names a picture the tree lacks).
+    printf '<html><head><meta charset="utf-8"><title>Chinese folder page</title></head>\r\n<body>\r\n<p><img src="图片.png"></p>\r\n</body></html>\r\n' \
+        >"$site/中文目录/页面.html"
     printf '<html><body>\r\n<p>no title at all</p>\r\n</body></html>\r\n' >"$site/notitle.html"
     mkdir -p "$site/img" "$site/css" "$site/.hidden"
     printf '\x89PNG\r\n\x1a\nlogo' >"$site/img/logo.png"
