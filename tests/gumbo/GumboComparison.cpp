@@ -72,9 +72,10 @@
 //   the character the value wraps around to ("&#x100000041;" gives "A"). The standard gives
 //   U+FFFD for any value past U+10FFFF.
 // - NUL characters together with SVG or MathML content (see NulInText).
-// - an SVG or MathML element whose start tag follows "</>" directly: gumbo takes the "</>" into
-//   the tag's text (see PositionBeforeEmptyEndTag) and then cannot match the element's end tag
-//   with it, so "</svg>" leaves such an <svg> open.
+// - an SVG or MathML element whose start tag follows "</>" directly, or SVG or MathML content
+//   with an end tag right after "</>": gumbo takes the "</>" into the tag's text (see
+//   PositionBeforeEmptyEndTag), and in foreign content it matches end tags by their text, so
+//   "</svg>" leaves such an <svg> open, and "</></svg>" closes nothing.
 // - SVG or MathML content with an end tag that holds more than its name ("</g >", "</g/>",
 //   "</math a>"): in foreign content gumbo matches end tags by their text, and such an end tag
 //   then closes nothing.
@@ -580,6 +581,7 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
     std::string text;
     std::vector<Piece> comments;
     bool moreThanName = false;  // an end tag with white space, "/" or attributes after its name
+    bool endAfterEmptyEndTag = false;  // an end tag right after "</>"
     HtmlTokenizer tokenizer(ourInput);
     HtmlTokenKind previousKind = HtmlTokenKind::EndOfInput;
     std::size_t previousBegin = 0;
@@ -603,6 +605,9 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
                 moreThanName = moreThanName ||
                                ourInput.substr(token.begin, token.end - token.begin)
                                        .find_first_of(" \t\n\f\r/", 2) != std::string_view::npos;
+                endAfterEmptyEndTag =
+                    endAfterEmptyEndTag ||
+                    (token.begin >= 3 && ourInput.substr(token.begin - 3, 3) == "</>");
                 break;
             case HtmlTokenKind::Text: {
                 std::string_view piece = token.text;
@@ -635,6 +640,10 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
         previousBegin = token.begin;
     }
 
+    if (gumbo.foreign && endAfterEmptyEndTag) {
+        result.notComparable = "SVG or MathML with an end tag right after \"</>\"";
+        return result;
+    }
     if (gumbo.foreign && moreThanName) {
         result.notComparable = "SVG or MathML with an end tag that holds more than its name";
         return result;

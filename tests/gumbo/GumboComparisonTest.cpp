@@ -123,7 +123,8 @@ TEST(GumboComparisonTest, TellsWhichInputsCannotBeCompared) {
          {"<select><style><b>x</b></style></select>"sv, "<frameset><p>x"sv,
           "<svg><foreignObject><style>a</style>"sv, "<math><mi><![CDATA[x]]>"sv,
           "<svg>a\0b</svg>"sv, "&#x100000041;"sv, "<div><svg></div><style><b>"sv, "x</\0a>"sv,
-          "s<html \0 \xFF=->"sv, "<svg></><g>a</g><style>"sv, "<math></math ><style><b>"sv}) {
+          "s<html \0 \xFF=->"sv, "<svg></><g>a</g><style>"sv, "<svg></></svg><![CDATA[x]]>"sv,
+          "<math></math ><style><b>"sv}) {
         GumboComparison comparison = CompareWithGumbo(input);
         EXPECT_FALSE(comparison.notComparable.empty()) << "input: " << Printable(input);
     }
