@@ -126,6 +126,16 @@ void HtmlTokenizer::AppendNormalized(std::string& out, std::string_view piece) {
     out.append(piece);
 }
 
+void HtmlTokenizer::AppendReplacingNul(std::string& out, std::string_view piece) {
+    for (std::size_t nul = piece.find('\0'); nul != std::string_view::npos;
+         nul = piece.find('\0')) {
+        AppendNormalized(out, piece.substr(0, nul));
+        out.append(kReplacement);
+        piece.remove_prefix(nul + 1);
+    }
+    AppendNormalized(out, piece);
+}
+
 void HtmlTokenizer::ReadText() {
     m_text.clear();
     while (!AtEnd()) {
@@ -160,7 +170,7 @@ void HtmlTokenizer::ReadRawText() {
         while (m_pos < end) {
             std::size_t amp = m_in.find('&', m_pos);
             if (amp == std::string_view::npos || amp > end) amp = end;
-            AppendNormalized(m_text, m_in.substr(m_pos, amp - m_pos));
+            AppendReplacingNul(m_text, m_in.substr(m_pos, amp - m_pos));
             m_pos = amp;
             if (m_pos < end) {
                 // A reference cannot run into the end tag: it stops at its "<".
@@ -171,7 +181,7 @@ void HtmlTokenizer::ReadRawText() {
             }
         }
     } else {
-        AppendNormalized(m_text, m_in.substr(m_pos, end - m_pos));
+        AppendReplacingNul(m_text, m_in.substr(m_pos, end - m_pos));
     }
     m_pos = end;
     if (m_content != Content::PlainText) m_content = Content::Markup;
@@ -210,16 +220,20 @@ std::size_t HtmlTokenizer::ScriptDataEnd(std::size_t from) const {
         DoubleEscapedDash,
         DoubleEscapedDashDash
     };
-    // The letters from `at` on, in lower case, and where they end.
-    auto lettersAt = [this](std::size_t at, std::string& letters) {
-        letters.clear();
-        while (at < m_in.size() && IsAsciiAlpha(m_in[at]))
-            letters += LowerAscii(m_in[at++]);
-        return at;
+    // Where the letters from `at` on end, and whether they spell "script" in any case.
+    auto lettersAt = [this](std::size_t at, bool& script) {
+        std::size_t end = at;
+        while (end < m_in.size() && IsAsciiAlpha(m_in[end]))
+            ++end;
+        constexpr std::string_view kScript = "script";
+        script = end - at == kScript.size() &&
+                 std::equal(kScript.begin(), kScript.end(), m_in.begin() + at,
+                            [](char s, char c) { return LowerAscii(c) == s; });
+        return end;
     };
     auto endsTagName = [](char c) { return IsHtmlSpace(c) || c == '/' || c == '>'; };
     State state = State::Data;
-    std::string letters;
+    bool script = false;
     std::size_t i = from;
     while (i < m_in.size()) {
         char c = m_in[i];
@@ -241,9 +255,9 @@ std::size_t HtmlTokenizer::ScriptDataEnd(std::size_t from) const {
                 state = State::Escaped;
                 i += 2;
             } else if (IsAsciiAlpha(next)) {
-                std::size_t end = lettersAt(i + 1, letters);
+                std::size_t end = lettersAt(i + 1, script);
                 if (end < m_in.size() && endsTagName(m_in[end])) {
-                    state = letters == "script" ? State::DoubleEscaped : State::Escaped;
+                    state = script ? State::DoubleEscaped : State::Escaped;
                     i = end + 1;
                 } else {
                     state = State::Escaped;
@@ -257,9 +271,9 @@ std::size_t HtmlTokenizer::ScriptDataEnd(std::size_t from) const {
         }
         if (c == '<') {  // double escaped
             if (i + 1 < m_in.size() && m_in[i + 1] == '/') {
-                std::size_t end = lettersAt(i + 2, letters);
+                std::size_t end = lettersAt(i + 2, script);
                 if (end < m_in.size() && endsTagName(m_in[end])) {
-                    state = letters == "script" ? State::Escaped : State::DoubleEscaped;
+                    state = script ? State::Escaped : State::DoubleEscaped;
                     i = end + 1;
                 } else {
                     state = State::DoubleEscaped;
@@ -311,7 +325,7 @@ bool HtmlTokenizer::ReadMarkup() {
                    std::equal(rest.begin(), rest.begin() + 7, "doctype",
                               [](char a, char b) { return LowerAscii(a) == b; })) {
             ReadDoctype();
-        } else if (rest.starts_with("[CDATA[") && m_foreignDepth > 0) {
+        } else if (rest.starts_with("[CDATA[") && !m_foreignRoots.empty()) {
             ReadCdata();
             return !m_token.text.empty();
         } else {
@@ -340,7 +354,7 @@ void HtmlTokenizer::ReadBogusComment(std::size_t contentBegin) {
     std::size_t close = m_in.find('>', contentBegin);
     std::size_t contentEnd = close == std::string_view::npos ? m_in.size() : close;
     m_text.clear();
-    AppendNormalized(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
+    AppendReplacingNul(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
     m_pos = close == std::string_view::npos ? m_in.size() : close + 1;
     m_token.kind = HtmlTokenKind::Comment;
     m_token.text = m_text;
@@ -359,11 +373,16 @@ void HtmlTokenizer::ReadComment() {
         std::size_t close = m_in.find("-->", contentBegin);
         std::size_t bang = m_in.find("--!>", contentBegin);
         if (close == std::string_view::npos && bang == std::string_view::npos) {
-            // A comment the input ends in loses the dashes that began to close it.
+            // A comment the input ends in loses what began to close it: "-", "--" or "--!".
             contentEnd = m_in.size();
-            for (int dash = 0; dash < 2 && contentEnd > contentBegin && m_in[contentEnd - 1] == '-';
-                 ++dash)
-                --contentEnd;
+            std::string_view content = m_in.substr(contentBegin);
+            if (content.ends_with("--!")) {
+                contentEnd -= 3;
+            } else {
+                for (int dash = 0;
+                     dash < 2 && contentEnd > contentBegin && m_in[contentEnd - 1] == '-'; ++dash)
+                    --contentEnd;
+            }
             m_pos = m_in.size();
         } else if (bang < close) {
             contentEnd = bang;
@@ -374,7 +393,7 @@ void HtmlTokenizer::ReadComment() {
         }
     }
     m_text.clear();
-    AppendNormalized(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
+    AppendReplacingNul(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
     m_token.kind = HtmlTokenKind::Comment;
     m_token.text = m_text;
     m_token.end = m_pos;
@@ -384,7 +403,8 @@ void HtmlTokenizer::ReadDoctype() {
     std::size_t contentBegin = m_pos + 9;
     std::size_t close = m_in.find('>', contentBegin);
     std::size_t contentEnd = close == std::string_view::npos ? m_in.size() : close;
-    m_text.assign(m_in.substr(contentBegin, contentEnd - contentBegin));
+    m_text.clear();
+    AppendReplacingNul(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
     m_pos = close == std::string_view::npos ? m_in.size() : close + 1;
     m_token.kind = HtmlTokenKind::Doctype;
     m_token.text = m_text;
@@ -681,16 +701,22 @@ void HtmlTokenizer::SteerContent() {
     std::string_view name = m_token.name;
     bool foreignRoot = name == "svg" || name == "math";
     if (m_token.kind == HtmlTokenKind::EndTag) {
-        if (foreignRoot && m_foreignDepth > 0) --m_foreignDepth;
+        // </svg> closes the innermost open <svg> and all inside it; not a <math> of its own.
+        std::size_t open = foreignRoot ? m_foreignRoots.rfind(name[0]) : std::string::npos;
+        if (open != std::string::npos) m_foreignRoots.resize(open);
         return;
     }
     if (foreignRoot) {
-        if (!m_token.selfClosing) ++m_foreignDepth;
+        if (!m_token.selfClosing) m_foreignRoots += name[0];
         return;
     }
-    if (m_foreignDepth > 0) {
-        if (!EndsForeignContent(name)) return;
-        m_foreignDepth = 0;
+    if (!m_foreignRoots.empty()) {
+        // <font> leaves only when it says how HTML text looks.
+        bool htmlFont = name == "font" && (m_token.Attribute("color") != nullptr ||
+                                           m_token.Attribute("face") != nullptr ||
+                                           m_token.Attribute("size") != nullptr);
+        if (!EndsForeignContent(name) && !htmlFont) return;
+        m_foreignRoots.clear();
     }
     if (name == "title" || name == "textarea") {
         m_content = Content::EscapableRawText;

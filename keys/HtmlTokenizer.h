@@ -6,9 +6,12 @@
 //
 // The states and their edge rules are those of the HTML standard's tokenizer, with the few
 // places where its tree builder steers the tokenizer (which elements hold raw text, where
-// <![CDATA[ is a section) taken from the tags seen so far. The input is UTF-8; bytes that are
-// not valid UTF-8 pass through as they are. Nothing is allocated per token once the buffers
-// have grown to the largest token.
+// <![CDATA[ is a section) taken from the tags seen so far. SVG and MathML content lasts from
+// <svg> or <math> to its end tag, or to an HTML start tag that breaks out of it (<p>, <div>,
+// <b>, ...); HTML inside it (under <foreignObject> or <mi>, say) is read as SVG or MathML, and
+// an HTML end tag that a browser would close it with is not followed: only a tree builder
+// knows those. The input is UTF-8; bytes that are not valid UTF-8 pass through as they are.
+// Nothing is allocated per token once the buffers have grown to the largest token.
 #pragma once
 
 #include <cstddef>
@@ -75,6 +78,8 @@ private:
 
     // Appends the input from `begin` to `end` to `out`, with CR LF and lone CR turned into LF.
     static void AppendNormalized(std::string& out, std::string_view piece);
+    // The same, with each NUL turned into U+FFFD, as the states outside data and CDATA read it.
+    static void AppendReplacingNul(std::string& out, std::string_view piece);
     // Decodes the character reference at m_pos ("&..."), appending it to `out`, and moves past
     // it; appends the "&" alone when there is none. In an attribute value, a name without its ";"
     // followed by "=" or a letter or digit stays as written.
@@ -88,7 +93,9 @@ private:
     std::size_t m_pos = 0;
     Content m_content = Content::Markup;
     std::string m_rawEndTag;  // the tag whose end ends the raw text
-    int m_foreignDepth = 0;   // open <svg> and <math>: <![CDATA[ is a section there
+    // The open <svg> and <math> elements, innermost last, as 's' and 'm': where there is one,
+    // <![CDATA[ opens a section and no element holds raw text.
+    std::string m_foreignRoots;
     HtmlToken m_token;
 
     // A tag under construction: its name and attribute texts in one buffer, by offsets.

@@ -50,6 +50,9 @@ install_test_tools() {
     install_build_tools
     # A bare Debian image has no git either.
     install_packages googletest clang-format git
+    # The HTML tokenizer is held against gumbo, an HTML5 parser, on the documentation trees of
+    # these three packages.
+    install_packages pkg-config libgumbo-dev python3.11-doc octave-doc gimp-help-en
 }
 
 # install_locales: localedef and the locale sources, which a bare Debian image lacks. Taken at
