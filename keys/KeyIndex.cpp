@@ -36,7 +36,10 @@ void KeyIndex::AddEntry(std::string_view headword, std::string& body) {
     PageFacts facts = ReadPage(headword, body, TitleSaysIndex(headword));
     m_keyEntries.push_back(facts.isKeyEntry);
     if (facts.isKeyEntry) return;
-    if (!facts.twins.empty()) body = WithAnchorTwins(body, facts.twins);
+    if (!facts.twins.empty()) {
+        WriteWithAnchorTwins(body, facts.twins, m_twinnedBody);
+        body.swap(m_twinnedBody);
+    }
     if (facts.sendsTo) m_redirects.emplace(entry, m_texts.Add(facts.sendsTo->target));
     m_mainAnchors[entry] = m_texts.Add(facts.mainAnchor);
     m_mainAtTop[entry] = facts.mainAtTop;
@@ -135,6 +138,9 @@ void KeyIndex::Finish(
 
 std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
     std::vector<Candidate> candidates;
+    // Two title keys a page, and one for each stored key at most.
+    candidates.reserve(2 * m_headwords.size() + m_pageKeys.size() + m_anchors.size() +
+                       m_indexKeys.size());
     std::uint32_t order = 0;
     auto add = [&](KeyRule rule, const FoldedText& text, Place place, Ref label,
                    bool named = false) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,15 +98,18 @@ private:
     std::string_view AnchorShown(const Place& place) const;
 
     TextStore m_texts;
+    // The room of the last body that got twins, for the next one.
+    std::string m_twinnedBody;
     std::vector<Ref> m_headwords;
     // Where each page's own content begins (see PageFacts), and whether its top shows that.
     std::vector<Ref> m_mainAnchors;
     std::vector<bool> m_mainAtTop;
     std::vector<bool> m_keyEntries;
     std::unordered_map<std::uint32_t, Ref> m_redirects;
-    std::vector<StoredKey> m_pageKeys;
-    std::vector<StoredIndexKey> m_indexKeys;
-    std::vector<StoredAnchor> m_anchors;
+    // Deques: the keys grow by pieces, never copied whole to a bigger array.
+    std::deque<StoredKey> m_pageKeys;
+    std::deque<StoredIndexKey> m_indexKeys;
+    std::deque<StoredAnchor> m_anchors;
     AnchorPrefixes m_prefixes;
     // Pages per folded key of rules b, c and e so far: past the limit, a key is no longer kept.
     struct PageCount {

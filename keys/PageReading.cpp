@@ -17,6 +17,8 @@ constexpr std::size_t kLongestShownName = 60;
 constexpr int kMostWordsInName = 6;
 // A page with more visible text than this does more than send the reader on.
 constexpr std::size_t kMostTextOfRedirect = 200;
+// The most visible text any rule weighs.
+constexpr std::size_t kMostVisibleCounted = std::max(kMostTextOfRedirect, kMostTextAboveTop);
 
 bool IsHeading(std::string_view name) {
     return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
@@ -258,7 +260,8 @@ private:
 
     void OnText(std::string_view text) {
         if (!m_inCode.empty() || m_foreignDepth > 0) return;
-        m_visibleText += CountVisible(text);
+        // Only small counts are ever compared: past them, a page's long text need not be counted.
+        if (m_visibleText <= kMostVisibleCounted) m_visibleText += CountVisible(text);
         if (!IsBlank(text)) {
             m_precedingAnchor.clear();
             m_emptyAnchorTag.clear();
@@ -598,6 +601,13 @@ bool TitleSaysIndex(std::string_view title) {
 
 std::string WithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins) {
     std::string out;
+    WriteWithAnchorTwins(body, twins, out);
+    return out;
+}
+
+void WriteWithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins,
+                          std::string& out) {
+    out.clear();
     out.reserve(body.size() + twins.size() * 24);
     std::size_t copied = 0;
     for (const AnchorTwin& twin : twins) {
@@ -606,7 +616,6 @@ std::string WithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>
         out.append("<a name=\"").append(EscapeHtml(twin.id)).append("\"></a>");
     }
     out.append(body.substr(copied));
-    return out;
 }
 
 }  // namespace folion::keys

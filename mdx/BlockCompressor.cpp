@@ -12,9 +12,9 @@ void Compress(CompressedRecords& block) { block.stored = CompressedBlock(block.p
 
 }  // namespace
 
-BlockCompressor::BlockCompressor(unsigned threads) {
+BlockCompressor::BlockCompressor(unsigned threads, bool besideCaller) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    if (threads == 1) return;
+    if (threads == 1 && !besideCaller) return;
     // Two blocks for each worker: one being compressed, one waiting, so no worker idles while
     // the caller reads the next block's records.
     m_capacity = 2 * threads;

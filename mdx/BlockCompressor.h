@@ -24,8 +24,9 @@ struct CompressedRecords {
 class BlockCompressor {
 public:
     // `threads`: how many blocks are compressed at once; 0 for one per core. With one, the
-    // blocks are compressed on the calling thread as they are taken.
-    explicit BlockCompressor(unsigned threads);
+    // blocks are compressed on the calling thread as they are taken, unless `besideCaller`:
+    // then on a thread of its own while the caller goes on.
+    explicit BlockCompressor(unsigned threads, bool besideCaller = false);
     BlockCompressor(const BlockCompressor&) = delete;
     BlockCompressor& operator=(const BlockCompressor&) = delete;
     ~BlockCompressor();

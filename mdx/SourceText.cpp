@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mdx/Block.h"
+#include "mdx/BlockCompressor.h"
 #include "mdx/DictionaryFile.h"
 #include "platform/unicode.h"
 
@@ -209,6 +210,20 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
     OutputFile records(m_recordsPath);
     OutputFile keys(m_keysPath);
     OutputFile blocks(m_blocksPath);
+    // A big record is compressed on a thread of its own while this one reads on: with the keys
+    // read here too, this thread would otherwise hold back the run that writes the text.
+    BlockCompressor compressor(1, true);
+    std::deque<std::size_t> compressing;  // the entries whose blocks are in the compressor
+    std::string spareBody;                // the room of a body compressed, for the next one
+    auto storeOldestBlock = [&] {
+        CompressedRecords block = compressor.TakeOldest();
+        SourceEntry& entry = entries[compressing.front()];
+        compressing.pop_front();
+        entry.blockOffset = blocks.Offset();
+        entry.blockSize = block.stored.size();
+        blocks.Write(block.stored);
+        spareBody = std::move(block.plain);
+    };
     std::int64_t lastKeyLine = 0;
     auto onLine = [&](std::string_view line, std::uint64_t) {
         ++lineNumber;
@@ -224,10 +239,11 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
                 entry.recordSize = body.size();
                 records.Write(body);
                 if (body.size() >= kRecordBlockTarget && body.size() <= kLargestGroupInMemory) {
-                    std::string stored = CompressedBlock(body);
-                    entry.blockOffset = blocks.Offset();
-                    entry.blockSize = stored.size();
-                    blocks.Write(stored);
+                    compressing.push_back(entries.size() - 1);
+                    compressor.Submit(std::move(body));
+                    body = std::move(spareBody);
+                    while (compressor.InFlight() >= compressor.Capacity())
+                        storeOldestBlock();
                 }
                 inEntry = false;
             } else {
@@ -286,6 +302,8 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
     splitter.Finish(offset + carried);
     if (inEntry) FailAtLine(BuildProblemKind::UnterminatedEntry, lastKeyLine);
     if (entries.empty()) FailAtLine(BuildProblemKind::NoEntry, 0);
+    while (compressor.InFlight() > 0)
+        storeOldestBlock();
     records.Close();
     keys.Close();
     blocks.Close();
