@@ -252,7 +252,7 @@ TEST(StdioFileExTest, ProbeFindsOnlyTheLittleEndianMark) {
         CStdioFileEx file;
         file.SetCodePage(codePageNamed("1252"));
         ASSERT_TRUE(file.Open(path, kProbed));
-        EXPECT_EQ(file.m_bWideText, c.wide);
+        EXPECT_EQ(file.IsWideText(), c.wide);
         WideText line;
         EXPECT_EQ(file.ReadString(line), c.firstLine.result);
         EXPECT_EQ(line.units(), c.firstLine.text);
@@ -290,7 +290,7 @@ TEST(StdioFileExTest, OpenFlagsDecideWhetherTheFileIsWide) {
         WideText path(folder.write(u"page.htm", kMark + littleEndian(u"a")));
         CStdioFileEx file;
         ASSERT_TRUE(file.Open(path, c.flags)) << c.name;
-        EXPECT_EQ(file.m_bWideText, c.wide) << c.name;
+        EXPECT_EQ(file.IsWideText(), c.wide) << c.name;
     }
 }
 
@@ -350,7 +350,7 @@ TEST(StdioFileExTest, ByteOrderMarkFlagLetsTheFileDecide) {
             file.SetCodePage(gbk);
             ASSERT_TRUE(file.Open(WideText(path), c.flags));
             EXPECT_EQ(file.GetTextKind(), c.kind);
-            EXPECT_EQ(file.m_bWideText, c.wide);
+            EXPECT_EQ(file.IsWideText(), c.wide);
             if (!c.wide) {
                 EXPECT_EQ(file.CodePage(), c.utf8 ? platform::utf8CodePage() : gbk);
             }
@@ -450,7 +450,7 @@ TEST(StdioFileExTest, EveryOpenStartsAFreshFile) {
     output.Close();
     EXPECT_EQ(folder.read(u"second.txt"), bytesOf({0xFF, 0xFE, 'b', 0}));
     ASSERT_TRUE(output.Open(WideText(folder.pathOf(u"out.txt")), kNarrowOutput));
-    EXPECT_FALSE(output.m_bWideText);
+    EXPECT_FALSE(output.IsWideText());
     output.WriteString(WideText(u"c"));
     output.Close();
     EXPECT_EQ(folder.read(u"out.txt"), "c");
