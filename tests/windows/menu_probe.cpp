@@ -15,6 +15,9 @@
 
 namespace {
 
+using folion::gui_driver::MenuItem;
+using folion::gui_driver::ReadMenuItems;
+
 std::wstring DescribeMenu(HMENU menu) {
     if (menu == nullptr) return L"no menu\n";
     std::wstring report;
