@@ -2,4 +2,8 @@
 
 #include "res/resource.h"
 
+namespace folion {
+
 CAboutDlg::CAboutDlg() : CModalDialog(IDD_ABOUTBOX) {}
+
+}  // namespace folion

@@ -3,8 +3,12 @@
 
 #include "app/framework/ModalDialog.h"
 
+namespace folion {
+
 class CAboutDlg : public framework::CModalDialog {
 public:
     CAboutDlg();
     ~CAboutDlg() override = default;
 };
+
+}  // namespace folion

@@ -4,6 +4,8 @@
 
 #include "app/FolionDlg.h"
 
+namespace folion {
+
 namespace {
 
 // The name the application wizard gives every local application. Nothing is stored under it:
@@ -42,3 +44,5 @@ bool CFolionApp::InitInstance() {
     // The dialog has ended: no message loop of our own follows it.
     return false;
 }
+
+}  // namespace folion

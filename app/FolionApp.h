@@ -4,6 +4,8 @@
 #include "app/framework/Application.h"
 #include "app/framework/MessageMap.h"
 
+namespace folion {
+
 class CFolionApp : public framework::CApplication {
 public:
     CFolionApp() = default;
@@ -17,3 +19,5 @@ protected:
 private:
     static const framework::MessageMap<framework::CApplication> kMessageMap;
 };
+
+}  // namespace folion

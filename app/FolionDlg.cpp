@@ -9,9 +9,7 @@
 #include "frontend/ProblemLog.h"
 #include "res/resource.h"
 
-using folion::RunOutcome;
-using folion::RunResult;
-using folion::WideText;
+namespace folion {
 
 namespace {
 
@@ -25,25 +23,25 @@ WideText FromWide(const std::wstring& text) {
 
 // The counts by kind, then the first few problems by name: enough to find the files, without a
 // message box taller than the screen.
-WideText DescribeProblems(const RunResult& result, const CRunListener& listener) {
-    WideText text = folion::Say(folion::texts::kProblemsHeading) + u"\n";
-    for (std::size_t kind = 0; kind < folion::kProblemKinds; ++kind) {
+WideText DescribeProblems(const RunResult& result, const RunListener& listener) {
+    WideText text = Say(texts::kProblemsHeading) + u"\n";
+    for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
         if (result.problems[kind] == 0) continue;
-        folion::ProblemCounts one{};
+        ProblemCounts one{};
         one[kind] = result.problems[kind];
-        text.append((folion::DescribeProblemCounts(one) + u"\n").view());
+        text.append((DescribeProblemCounts(one) + u"\n").view());
     }
     std::size_t named = 0;
     text.append(u'\n');
     for (const auto* lines : {&listener.LostInput(), &listener.Warnings()}) {
         for (const WideText& line : *lines) {
-            if (named == CRunListener::kProblemsNamed) break;
+            if (named == RunListener::kProblemsNamed) break;
             text.append((line + u"\n").view());
             ++named;
         }
     }
-    if (static_cast<std::int64_t>(named) < folion::CountProblems(result.problems))
-        text.append(u"……\n");
+    if (static_cast<std::int64_t>(named) < CountProblems(result.problems))
+        text.append((Say(texts::kMoreProblems) + u"\n").view());
     return text;
 }
 
@@ -157,14 +155,14 @@ void CFolionDlg::OnStartConversion() {
     } catch (const std::system_error&) {
         m_running = false;
         EnableWindow(ok, TRUE);
-        ShowMessage(ToWide(folion::Say(folion::texts::kCannotStart)));
+        ShowMessage(ToWide(Say(texts::kCannotStart)));
     }
 }
 
 void CFolionDlg::OnRunProgress(WPARAM files, LPARAM) {
     if (!m_running || m_closing) return;
-    WideText count = folion::DecimalText(static_cast<long long>(files));
-    SetText(m_caption + ToWide(folion::Say(folion::texts::kFilesHandled, {count})));
+    WideText count = DecimalText(static_cast<long long>(files));
+    ShowState(Say(texts::kFilesDone, {count}));
 }
 
 void CFolionDlg::OnRunFinished(WPARAM, LPARAM) {
@@ -192,7 +190,12 @@ void CFolionDlg::OnCancel() {
     if (m_closing) return;
     m_closing = true;
     m_listener.RequestStop();
-    SetText(m_caption + ToWide(folion::Say(folion::texts::kStopping)));
+    ShowState(Say(texts::kStopping));
+}
+
+// "Folion - 正在停止……": the caption, then what the run is doing.
+void CFolionDlg::ShowState(const WideText& state) const {
+    SetText(ToWide(Say(texts::kCaptionWithState, {FromWide(m_caption), state})));
 }
 
 void CFolionDlg::WaitForRun() {
@@ -205,18 +208,20 @@ void CFolionDlg::ShowOutcome(const RunResult& result) const {
     WideText text;
     switch (result.outcome) {
         case RunOutcome::Done:
-            if (folion::CountProblems(result.problems) == 0) return;
-            text = folion::DescribeDone(result) + u"\n\n" + DescribeProblems(result, m_listener);
+            if (CountProblems(result.problems) == 0) return;
+            text = DescribeDone(result) + u"\n\n" + DescribeProblems(result, m_listener);
             break;
         case RunOutcome::Failed:
-            text = folion::DescribeFailure(result, m_typedPath);
-            if (folion::CountProblems(result.problems) > 0)
+            text = DescribeFailure(result, m_typedPath);
+            if (CountProblems(result.problems) > 0)
                 text = text + u"\n\n" + DescribeProblems(result, m_listener);
             break;
         default:
             // A missing source is named as typed, not as prepared.
-            text = folion::DescribeFailure(result, m_typedPath);
+            text = DescribeFailure(result, m_typedPath);
             break;
     }
     ShowMessage(ToWide(text));
 }
+
+}  // namespace folion

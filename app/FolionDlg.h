@@ -15,6 +15,8 @@
 #include "app/framework/ModalDialog.h"
 #include "convert/ConversionRun.h"
 
+namespace folion {
+
 class CFolionDlg : public framework::CModalDialog {
 public:
     CFolionDlg();
@@ -34,7 +36,8 @@ protected:
     void OnRunFinished(WPARAM, LPARAM);
 
 private:
-    void ShowOutcome(const folion::RunResult& result) const;
+    void ShowOutcome(const RunResult& result) const;
+    void ShowState(const WideText& state) const;
     void WaitForRun();
 
     static const framework::MessageMap<CFolionDlg> kMessageMap;
@@ -42,13 +45,15 @@ private:
     HICON m_hIcon;
     framework::CEdit m_pathEdit;
     // The run owns the txt and data folder paths and the dictionary source text file.
-    CRunListener m_listener;
-    folion::CConversionRun m_run;
+    RunListener m_listener;
+    CConversionRun m_run;
     std::thread m_worker;
-    folion::WideText m_typedPath;
-    folion::RunResult m_result;  // written by the worker, read after it has ended
+    WideText m_typedPath;
+    RunResult m_result;  // written by the worker, read after it has ended
     std::wstring m_caption;
     bool m_running = false;
     bool m_closing = false;  // Esc or the close box came during a run
     bool m_focusWasOnOK = false;
 };
+
+}  // namespace folion

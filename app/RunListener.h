@@ -15,11 +15,13 @@
 #include "frontend/ProgressThrottle.h"
 #include "text/WideText.h"
 
+namespace folion {
+
 // The messages the worker posts to the dialog.
 inline constexpr UINT kRunProgressMessage = WM_APP + 1;  // wParam: the files handled so far
 inline constexpr UINT kRunFinishedMessage = WM_APP + 2;
 
-class CRunListener : public folion::ConversionListener {
+class RunListener : public ConversionListener {
 public:
     // A few problems are named in the message at the end; the rest are only counted.
     static constexpr std::size_t kProblemsNamed = 10;
@@ -29,19 +31,21 @@ public:
     void RequestStop() { m_stopRequested = true; }
 
     // On the worker thread.
-    void OnProgress(const folion::ConversionProgress& progress) override;
-    void OnProblem(const folion::Problem& problem) override;
+    void OnProgress(const ConversionProgress& progress) override;
+    void OnProblem(const Problem& problem) override;
     bool StopRequested() override { return m_stopRequested; }
     void Finish();
 
     // After the worker has ended: the first few problems that lost some input, then the first
     // few of the others.
-    const std::vector<folion::WideText>& LostInput() const { return m_problems.LostInput(); }
-    const std::vector<folion::WideText>& Warnings() const { return m_problems.Warnings(); }
+    const std::vector<WideText>& LostInput() const { return m_problems.LostInput(); }
+    const std::vector<WideText>& Warnings() const { return m_problems.Warnings(); }
 
 private:
     HWND m_dialog = nullptr;
     std::atomic<bool> m_stopRequested{false};
-    folion::ProgressThrottle m_progress;
-    folion::ProblemLog m_problems{kProblemsNamed};
+    ProgressThrottle m_progress;
+    ProblemLog m_problems{kProblemsNamed};
 };
+
+}  // namespace folion

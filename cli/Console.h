@@ -1,8 +1,6 @@
 // Where the command writes: the process's standard streams, or a test's buffers.
 #pragma once
 
-#include <cstdlib>
-
 #include "frontend/Messages.h"
 #include "platform/platform.h"
 #include "text/WideText.h"
@@ -17,10 +15,7 @@ public:
     // True once the user has pressed Ctrl-C.
     virtual bool Interrupted() { return false; }
     // The language the user reads, from the locale's variables, as command-line programs take it.
-    virtual Language MessageLanguage() {
-        return LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                                std::getenv("LANG"));
-    }
+    virtual Language MessageLanguage() { return LanguageOfEnvironment(); }
 };
 
 // Runs `folion` with the arguments after the program name; returns the exit status.

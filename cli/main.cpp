@@ -3,27 +3,31 @@
 
 #include "cli/Console.h"
 
+namespace folion {
 namespace {
 
-class ProcessConsole : public folion::Console {
+class ProcessConsole : public Console {
 public:
-    void Write(platform::Stream stream, const folion::WideText& text) override {
+    void Write(platform::Stream stream, const WideText& text) override {
         platform::writeConsole(stream, text.view());
     }
     bool IsTerminal(platform::Stream stream) override { return platform::isTerminal(stream); }
     bool Interrupted() override { return platform::stopRequested(); }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunProcess(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // The first Ctrl-C (or SIGTERM, SIGHUP, a broken pipe) asks the run to stop cleanly; a
     // second one ends the process at once, still without leaving the temporary file behind.
     platform::catchStopRequests();
-    std::vector<folion::WideText> arguments;
+    std::vector<WideText> arguments;
     for (std::u16string& argument : platform::commandLineArguments(argc, argv))
         arguments.emplace_back(std::move(argument));
     ProcessConsole console;
-    return folion::RunFolionCommand(arguments, console);
+    return RunFolionCommand(arguments, console);
 }
+
+}  // namespace
+}  // namespace folion
+
+int main(int argc, char** argv) { return folion::RunProcess(argc, argv); }

@@ -1,6 +1,7 @@
 #include "frontend/Messages.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 
 #include "text/Exceptions.h"
@@ -25,6 +26,10 @@ Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char*
             return value[0] == 'z' && value[1] == 'h' ? Language::Chinese : Language::English;
     }
     return Language::English;
+}
+
+Language LanguageOfEnvironment() {
+    return LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 void SetLanguage(Language language) { g_language = language; }
@@ -234,8 +239,8 @@ WideText DescribeFilesDone(long long done, long long total) {
 WideText DescribeRunSummary(const RunResult& result) {
     WideText summary = DescribeDone(result);
     WideText problems = DescribeProblemCounts(result.problems);
-    if (!problems.isEmpty()) summary.append(Say(texts::kProblems, {problems}).view());
-    return summary;
+    if (problems.isEmpty()) return summary;
+    return Say(texts::kSentences, {summary, Say(texts::kProblems, {problems})});
 }
 
 WideText DescribeProblemListHeading(long long count) {

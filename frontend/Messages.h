@@ -2,13 +2,15 @@
 // the dialog say the same things in the same words.
 //
 // A text with blanks to fill names them {0}, {1}...; each language puts them where its grammar
-// wants them. The dialog speaks Chinese; the command follows the user's locale.
+// wants them. The Windows dialog speaks Chinese; the command and the Linux window follow the
+// user's locale.
 #pragma once
 
 #include <initializer_list>
 
 #include "convert/ConversionListener.h"
 #include "convert/ConversionRun.h"
+#include "folion/Version.h"
 #include "mdx/BuildProblem.h"
 #include "text/WideText.h"
 
@@ -19,6 +21,8 @@ enum class Language { Chinese, English };
 // Chinese when the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty begins with
 // "zh", English otherwise: the order in which command-line programs look at them.
 Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang);
+// The same, from this process's environment.
+Language LanguageOfEnvironment();
 // The language of every text from now on, for the whole process; Chinese until set.
 void SetLanguage(Language language);
 Language CurrentLanguage();
@@ -281,16 +285,58 @@ inline constexpr Text kDictionaryMadeWithKeys{
     u"Dictionary: {0} ({1} entries, {2} aliases, {3} keys added)"};
 inline constexpr Text kResourcesMade{u"资源库：{0}（文件 {1} 个）", u"Resources: {0} ({1} files)"};
 
-// The windows: the progress and the list of problems.
+// The windows: the progress, the stop, and the list of problems.
 inline constexpr Text kFilesDone{u"已处理 {0} 个文件", u"{0} files handled"};
 inline constexpr Text kFilesDoneOfTotal{u"已处理 {0} / {1} 个文件", u"{0} of {1} files handled"};
+inline constexpr Text kStopping{u"正在停止……", u"Stopping..."};
 inline constexpr Text kProblemList{u"问题列表（{0} 条）", u"Problems ({0})"};
-
-// The dialog.
-inline constexpr Text kFilesHandled{u" - 已处理 {0} 个文件", u" - {0} files handled"};
-inline constexpr Text kStopping{u" - 正在停止……", u" - stopping..."};
+// Two sentences of one line.
+inline constexpr Text kSentences{u"{0}{1}", u"{0} {1}"};
 inline constexpr Text kCannotStart{u"无法开始转换：系统资源不足。",
                                    u"Cannot start the conversion: the system is out of resources."};
+
+// The Windows dialog: its caption with what a run is doing, and the mark of problems left out of
+// its message.
+inline constexpr Text kCaptionWithState{u"{0} - {1}", u"{0} - {1}"};
+inline constexpr Text kMoreProblems{u"……", u"..."};
+
+// The Linux window.
+inline constexpr Text kWindowTitle{u"Folion", u"Folion"};
+inline constexpr Text kSourceFolderLabel{u"源文件夹(&S)：", u"&Source folder:"};
+inline constexpr Text kBrowseButton{u"浏览…", u"Browse..."};
+inline constexpr Text kChooseSourceFolder{u"选择源文件夹", u"Choose the source folder"};
+inline constexpr Text kOkButton{u"确定", u"OK"};
+inline constexpr Text kStopButton{u"取消", u"Cancel"};
+inline constexpr Text kMenuButtonTip{u"菜单", u"Menu"};
+inline constexpr Text kOpenOutputFolder{u"打开输出文件夹(&O)", u"&Open the output folder"};
+inline constexpr Text kUtf8OutputOption{
+    u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）",
+    u"Write the dictionary source text as UTF-8 (without a mark, not UTF-16LE)"};
+inline constexpr Text kKeepStylesOption{
+    u"保留样式表（把网页头部的样式表带进每个词条）",
+    u"Keep the style sheets (bring the style sheets of each page's head into its entry)"};
+inline constexpr Text kUsedFilesOnlyOption{
+    u"只复制网页用到的文件（没有网页用到的文件不进资源文件夹和 .mdd）",
+    u"Copy only the files pages use (the others stay out of the data folder and the .mdd)"};
+inline constexpr Text kBuildDictionaryOption{u"生成词典（.mdx/.mdd）",
+                                             u"Build the dictionary (.mdx/.mdd)"};
+inline constexpr Text kTitlesOnlyOption{
+    u"词典只以网页标题为词头（不加函数名、小标题、术语等检索词）",
+    u"Key the dictionary by the page titles alone (no keys for names, headings, terms)"};
+inline constexpr Text kBuildingDictionary{u"正在生成词典……", u"Building the dictionary..."};
+inline constexpr Text kErrorLinePrefix{u"错误：", u"Error: "};
+inline constexpr Text kWarningLinePrefix{u"警告：", u"Warning: "};
+inline constexpr Text kCannotOpenFolder{u"无法打开文件夹：{0}", u"Cannot open the folder {0}"};
+inline constexpr Text kNoDisplay{
+    u"找不到图形显示，无法打开窗口。请在桌面中运行 folion-gui，或改用 folion 命令。",
+    u"No graphical display: the window cannot open. Run folion-gui on a desktop, or use the "
+    u"folion command."};
+inline constexpr Text kAboutMenuEntry{u"关于 Folion(&A)...", u"&About Folion..."};
+inline constexpr Text kAboutCaption{u"关于 Folion", u"About Folion"};
+inline constexpr Text kAboutVersion{u"Folion，" FOLION_VERSION_SHORT u" 版",
+                                    u"Folion, version " FOLION_VERSION_SHORT};
+inline constexpr Text kAboutDescription{u"HTML 网页转 MDX 词典源文件",
+                                        u"HTML pages to MDX dictionary source text"};
 
 }  // namespace texts
 
@@ -318,35 +364,6 @@ WideText DescribeDictionary(const WideText& mdxPath, long long entries, long lon
 WideText DecimalText(long long value);
 // A path as the user's system writes it.
 WideText ShownPath(const WideText& path);
-
-// ---- The Linux window ----------------------------------------------------------------------
-inline constexpr char16_t kWindowTitle[] = u"Folion";
-inline constexpr char16_t kSourceFolderLabel[] = u"源文件夹(&S)：";
-inline constexpr char16_t kBrowseButton[] = u"浏览…";
-inline constexpr char16_t kChooseSourceFolder[] = u"选择源文件夹";
-inline constexpr char16_t kOkButton[] = u"确定";
-inline constexpr char16_t kStopButton[] = u"取消";
-inline constexpr char16_t kMenuButtonTip[] = u"菜单";
-inline constexpr char16_t kOpenOutputFolder[] = u"打开输出文件夹(&O)";
-inline constexpr char16_t kUtf8OutputOption[] =
-    u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）";
-inline constexpr char16_t kKeepStylesOption[] = u"保留样式表（把网页头部的样式表带进每个词条）";
-inline constexpr char16_t kUsedFilesOnlyOption[] =
-    u"只复制网页用到的文件（没有网页用到的文件不进资源文件夹和 .mdd）";
-inline constexpr char16_t kBuildDictionaryOption[] = u"生成词典（.mdx/.mdd）";
-inline constexpr char16_t kTitlesOnlyOption[] =
-    u"词典只以网页标题为词头（不加函数名、小标题、术语等检索词）";
-inline constexpr char16_t kBuildingDictionary[] = u"正在生成词典……";
-inline constexpr char16_t kErrorLinePrefix[] = u"错误：";
-inline constexpr char16_t kWarningLinePrefix[] = u"警告：";
-inline constexpr char16_t kCannotOpenFolder[] = u"无法打开文件夹：";
-inline constexpr char16_t kStopping[] = u"正在停止……";
-inline constexpr char16_t kNoDisplay[] =
-    u"找不到图形显示，无法打开窗口。请在桌面中运行 folion-gui，或改用 folion 命令。";
-inline constexpr char16_t kAboutMenuEntry[] = u"关于 Folion(&A)...";
-inline constexpr char16_t kAboutCaption[] = u"关于 Folion";
-inline constexpr char16_t kAboutVersion[] = u"Folion，1.0 版";
-inline constexpr char16_t kAboutDescription[] = u"HTML 网页转 MDX 词典源文件";
 
 // "已处理 12 个文件", or "已处理 12 / 40 个文件" when the total is known (not 0).
 WideText DescribeFilesDone(long long done, long long total);

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/Utf8.h"
 #include "mdx/DictionaryBuild.h"
 #include "tests/MdxFileReader.h"
 
@@ -69,31 +68,13 @@ std::string OneLine(std::string_view piece) {
 // In UTF-16 mode a byte of 0x80 and over stands for one character of two or three bytes.
 std::string WidenedUtf8(std::string_view piece) {
     std::string out;
-    for (unsigned char byte : piece) {
-        char32_t c = byte < 0x80 ? byte : byte == 0xA0 ? 0xA0 : 0x4E00 + byte;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (unsigned char byte : piece)
+        AppendUtf8(static_cast<char32_t>(byte < 0x80 || byte == 0xA0 ? byte : 0x4E00 + byte), out);
     return out;
 }
 
-std::string Utf16Le(std::string_view utf8) {
-    std::u16string units = DecodeLenient(utf8);
-    std::string bytes;
-    for (char16_t unit : units) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
+// Any bytes of a fuzzed key or text as UTF-16LE, bytes that are not UTF-8 as lone surrogates.
+std::string Utf16Le(std::string_view utf8) { return LittleEndian(Utf16KeepingBadBytes(utf8)); }
 
 std::string SourceText(const std::vector<Entry>& entries, bool wide, bool mark, bool lf) {
     std::string text;

@@ -14,11 +14,22 @@
 
 #include "platform/platform.h"
 #include "tests/TestFolders.h"
+#include "tests/TestText.h"
 #include "text/WideText.h"
 
 namespace folion::fuzz {
 
 namespace fs = std::filesystem;
+
+// The texts the checks compare, made as the tests make theirs.
+using test::AppendUtf8;
+using test::DecodeStrictUtf8;
+using test::IsAscii;
+using test::IsValidUtf8;
+using test::LittleEndian;
+using test::SurrogatesPaired;
+using test::Utf16KeepingBadBytes;
+using test::Utf16LeUnits;
 
 // One folder per fuzzing process, removed when the process ends.
 inline const fs::path& ScratchFolder() {
@@ -87,32 +98,6 @@ inline const std::set<std::string, std::less<>>& KnownRules() {
 
 inline void Require(bool holds, std::string_view rule) {
     if (!holds) Broken(rule);
-}
-
-inline bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-inline bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
-
-// True when every surrogate in `units` is one half of a pair.
-inline bool SurrogatesPaired(std::u16string_view units) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (IsHighSurrogate(units[i])) {
-            if (i + 1 >= units.size() || !IsLowSurrogate(units[i + 1])) return false;
-            ++i;
-        } else if (IsLowSurrogate(units[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The bytes as UTF-16LE units; a last odd byte is dropped.
-inline std::u16string Utf16LeUnits(std::string_view bytes) {
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-    return units;
 }
 
 // The check of one input, which each target defines; fuzz/FuzzMain.cpp calls it.

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/Utf8.h"
 #include "keys/HtmlTokenizer.h"
 #ifdef FOLION_FUZZ_GUMBO
 #include "tests/gumbo/GumboComparison.h"
@@ -30,16 +29,6 @@ using keys::HtmlAttribute;
 using keys::HtmlToken;
 using keys::HtmlTokenizer;
 using keys::HtmlTokenKind;
-
-bool IsValidUtf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t c = 0;
-        std::size_t length = NextCharacter(bytes, i, c);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }

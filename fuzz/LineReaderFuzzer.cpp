@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/Utf8.h"
 #include "text/StdioFileEx.h"
 
 namespace folion::fuzz {

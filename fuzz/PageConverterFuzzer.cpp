@@ -11,7 +11,6 @@
 
 #include "convert/ConversionRun.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/Utf8.h"
 
 namespace folion::fuzz {
 

@@ -19,7 +19,6 @@
 #include "convert/References.h"
 #include "convert/StyleSheets.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/Utf8.h"
 
 namespace folion::fuzz {
 
@@ -146,7 +145,7 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     QuotedValueKinds kinds{.links = (data[0] & 1) != 0, .styles = (data[0] & 2) != 0};
     WideText line(
-        DecodeLenient(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2)));
+        Utf16KeepingBadBytes(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2)));
     // Now and then a start past the end, which must rewrite nothing.
     std::size_t start = data[1] % (static_cast<std::size_t>(line.length()) + 2);
 

@@ -8,20 +8,22 @@
 #include "gui/FolionIcon.h"
 #include "gui/QtText.h"
 
-CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(ToQString(folion::kAboutCaption));
+namespace folion::gui {
+
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(ToQString(Say(texts::kAboutCaption)));
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(FolionIcon().pixmap(48, 48));
-    auto* version = new QLabel(ToQString(folion::kAboutVersion), this);
+    auto* version = new QLabel(ToQString(Say(texts::kAboutVersion)), this);
     version->setObjectName(QStringLiteral("aboutVersion"));
-    auto* description = new QLabel(ToQString(folion::kAboutDescription), this);
+    auto* description = new QLabel(ToQString(Say(texts::kAboutDescription)), this);
     description->setObjectName(QStringLiteral("aboutDescription"));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok =
-        buttons->addButton(ToQString(folion::kOkButton), QDialogButtonBox::AcceptRole);
+        buttons->addButton(ToQString(Say(texts::kOkButton)), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -33,3 +35,5 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons, 2, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+}  // namespace folion::gui

@@ -3,9 +3,13 @@
 
 #include <QDialog>
 
-class CAboutBox : public QDialog {
+namespace folion::gui {
+
+class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 };
+
+}  // namespace folion::gui

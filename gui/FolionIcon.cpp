@@ -4,6 +4,8 @@
 // something names their initialiser, and Q_INIT_RESOURCE must be used outside any namespace.
 static void InitFolionResources() { Q_INIT_RESOURCE(folion); }
 
+namespace folion::gui {
+
 QIcon FolionIcon() {
     static const bool initialised = (InitFolionResources(), true);
     (void)initialised;
@@ -12,3 +14,5 @@ QIcon FolionIcon() {
         icon.addFile(QStringLiteral(":/icons/folion-%1.png").arg(size), QSize(size, size));
     return icon;
 }
+
+}  // namespace folion::gui

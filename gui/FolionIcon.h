@@ -3,4 +3,8 @@
 
 #include <QIcon>
 
+namespace folion::gui {
+
 QIcon FolionIcon();
+
+}  // namespace folion::gui

@@ -27,10 +27,9 @@
 #include "gui/PathBox.h"
 #include "gui/QtText.h"
 
-using folion::RunOutcome;
-using folion::RunResult;
-using folion::WideText;
-using folion::mdx::DictionaryResult;
+namespace folion::gui {
+
+using mdx::DictionaryResult;
 
 namespace {
 
@@ -43,8 +42,8 @@ QSettings WindowSettings() {
 QStyle::StandardPixmap OutcomeIcon(const RunResult& result) {
     switch (result.outcome) {
         case RunOutcome::Done:
-            return folion::CountProblems(result.problems) == 0 ? QStyle::SP_MessageBoxInformation
-                                                               : QStyle::SP_MessageBoxWarning;
+            return CountProblems(result.problems) == 0 ? QStyle::SP_MessageBoxInformation
+                                                       : QStyle::SP_MessageBoxWarning;
         case RunOutcome::EmptyPath:
         case RunOutcome::SourceMissing:
         case RunOutcome::SourceNotAFolder:
@@ -74,14 +73,13 @@ QStyle::StandardPixmap OutcomeIcon(const RunResult& result,
 
 // What the dictionary's build made, or why it made nothing: the same texts as the command's.
 QString DescribeDictionaryOutcome(const DictionaryResult& dictionary) {
-    if (dictionary.interrupted)
-        return ToQString(folion::Say(folion::texts::kDictionaryInterrupted));
+    if (dictionary.interrupted) return ToQString(Say(texts::kDictionaryInterrupted));
     if (!dictionary.built)
-        return ToQString(folion::Say(folion::texts::kDictionaryNotBuilt,
-                                     {folion::DescribeBuildProblem(dictionary.failure)}));
-    QString made = ToQString(folion::DescribeDictionary(dictionary.mdxPath, dictionary.entries,
-                                                        dictionary.aliases, dictionary.extraKeys,
-                                                        dictionary.mddPath, dictionary.dataFiles));
+        return ToQString(
+            Say(texts::kDictionaryNotBuilt, {DescribeBuildProblem(dictionary.failure)}));
+    QString made = ToQString(DescribeDictionary(dictionary.mdxPath, dictionary.entries,
+                                                dictionary.aliases, dictionary.extraKeys,
+                                                dictionary.mddPath, dictionary.dataFiles));
     while (made.endsWith(QLatin1Char('\n')))
         made.chop(1);
     return made;
@@ -97,16 +95,16 @@ QString OutputFolderOf(const RunResult& result) {
 
 }  // namespace
 
-CFolionWindow::CFolionWindow(QWidget* parent) : QDialog(parent) {
+FolionWindow::FolionWindow(QWidget* parent) : QDialog(parent) {
     // A window of its own with a taskbar entry, not a dialog over some other window.
     setWindowFlags(Qt::Window);
-    setWindowTitle(ToQString(folion::kWindowTitle));
+    setWindowTitle(ToQString(Say(texts::kWindowTitle)));
     setWindowIcon(FolionIcon());
     setAcceptDrops(true);
 
-    m_aboutAction = new QAction(ToQString(folion::kAboutMenuEntry), this);
+    m_aboutAction = new QAction(ToQString(Say(texts::kAboutMenuEntry)), this);
     m_aboutAction->setObjectName(QStringLiteral("aboutAction"));
-    connect(m_aboutAction, &QAction::triggered, this, &CFolionWindow::ShowAbout);
+    connect(m_aboutAction, &QAction::triggered, this, &FolionWindow::ShowAbout);
     addAction(m_aboutAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -116,21 +114,21 @@ CFolionWindow::CFolionWindow(QWidget* parent) : QDialog(parent) {
     layout->addLayout(MakeProgressRow());
     layout->addLayout(MakeOutcomeRows());
     // OK comes last in the tab order: the path box, first, has the focus when the window opens.
-    m_okButton = new QPushButton(ToQString(folion::kOkButton), this);
+    m_okButton = new QPushButton(ToQString(Say(texts::kOkButton)), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setDefault(true);
-    connect(m_okButton, &QPushButton::clicked, this, &CFolionWindow::OnStartConversion);
+    connect(m_okButton, &QPushButton::clicked, this, &FolionWindow::OnStartConversion);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(m_okButton);
     layout->addStretch();
     layout->addLayout(buttonRow);
 
-    m_worker = new CRunWorker(this);
+    m_worker = new RunWorker(this);
     m_worker->setObjectName(QStringLiteral("runWorker"));
-    connect(m_worker, &CRunWorker::Progress, this, &CFolionWindow::OnRunProgress);
-    connect(m_worker, &CRunWorker::BuildingDictionary, this, &CFolionWindow::OnBuildingDictionary);
-    connect(m_worker, &CRunWorker::Finished, this, &CFolionWindow::OnRunFinished);
+    connect(m_worker, &RunWorker::Progress, this, &FolionWindow::OnRunProgress);
+    connect(m_worker, &RunWorker::BuildingDictionary, this, &FolionWindow::OnBuildingDictionary);
+    connect(m_worker, &RunWorker::Finished, this, &FolionWindow::OnRunFinished);
 
     RestoreSettings();
     resize(560, sizeHint().height());
@@ -138,29 +136,29 @@ CFolionWindow::CFolionWindow(QWidget* parent) : QDialog(parent) {
 
 // A run under way stops before the window goes; its last signals are not for a window that is
 // half destroyed.
-CFolionWindow::~CFolionWindow() {
+FolionWindow::~FolionWindow() {
     m_worker->RequestStop();
     m_worker->Wait();
     disconnect(m_worker, nullptr, this, nullptr);
     SaveSettings();
 }
 
-QLayout* CFolionWindow::MakePathRow() {
-    auto* label = new QLabel(ToQString(folion::kSourceFolderLabel), this);
-    m_pathBox = new CPathBox(this);
+QLayout* FolionWindow::MakePathRow() {
+    auto* label = new QLabel(ToQString(Say(texts::kSourceFolderLabel)), this);
+    m_pathBox = new PathBox(this);
     m_pathBox->setObjectName(QStringLiteral("pathBox"));
     label->setBuddy(m_pathBox);
 
-    m_browseButton = new QPushButton(ToQString(folion::kBrowseButton), this);
+    m_browseButton = new QPushButton(ToQString(Say(texts::kBrowseButton)), this);
     m_browseButton->setObjectName(QStringLiteral("browseButton"));
     m_browseButton->setAutoDefault(false);
-    connect(m_browseButton, &QPushButton::clicked, this, &CFolionWindow::OnBrowse);
+    connect(m_browseButton, &QPushButton::clicked, this, &FolionWindow::OnBrowse);
 
     auto* menu = new QMenu(this);
     menu->addAction(m_aboutAction);
     m_menuButton = new QToolButton(this);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
-    m_menuButton->setToolTip(ToQString(folion::kMenuButtonTip));
+    m_menuButton->setToolTip(ToQString(Say(texts::kMenuButtonTip)));
     m_menuButton->setArrowType(Qt::DownArrow);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setMenu(menu);
@@ -173,10 +171,10 @@ QLayout* CFolionWindow::MakePathRow() {
     return row;
 }
 
-QLayout* CFolionWindow::MakeOptionBoxes() {
+QLayout* FolionWindow::MakeOptionBoxes() {
     auto* column = new QVBoxLayout;
     for (const OptionBox& option : kOptionBoxes) {
-        auto* box = new QCheckBox(ToQString(option.label), this);
+        auto* box = new QCheckBox(ToQString(Say(option.label)), this);
         box->setObjectName(QString::fromLatin1(option.settingsKey));
         column->addWidget(box);
         m_optionBoxes.push_back(box);
@@ -184,18 +182,18 @@ QLayout* CFolionWindow::MakeOptionBoxes() {
     return column;
 }
 
-QLayout* CFolionWindow::MakeProgressRow() {
+QLayout* FolionWindow::MakeProgressRow() {
     m_progressRow = new QWidget(this);
     m_progressBar = new QProgressBar(m_progressRow);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setTextVisible(false);
     m_progressLabel = new QLabel(m_progressRow);
     m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    m_stopButton = new QPushButton(ToQString(folion::kStopButton), m_progressRow);
+    m_stopButton = new QPushButton(ToQString(Say(texts::kStopButton)), m_progressRow);
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     // Enter pressed twice must not stop the run it has just started.
     m_stopButton->setAutoDefault(false);
-    connect(m_stopButton, &QPushButton::clicked, this, &CFolionWindow::OnStopConversion);
+    connect(m_stopButton, &QPushButton::clicked, this, &FolionWindow::OnStopConversion);
 
     auto* row = new QHBoxLayout(m_progressRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -209,17 +207,17 @@ QLayout* CFolionWindow::MakeProgressRow() {
     return layout;
 }
 
-QLayout* CFolionWindow::MakeOutcomeRows() {
+QLayout* FolionWindow::MakeOutcomeRows() {
     m_outcomeRow = new QWidget(this);
     m_outcomeIcon = new QLabel(m_outcomeRow);
     m_outcomeLabel = new QLabel(m_outcomeRow);
     m_outcomeLabel->setObjectName(QStringLiteral("outcomeLabel"));
     m_outcomeLabel->setWordWrap(true);
     m_outcomeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_openOutputButton = new QPushButton(ToQString(folion::kOpenOutputFolder), m_outcomeRow);
+    m_openOutputButton = new QPushButton(ToQString(Say(texts::kOpenOutputFolder)), m_outcomeRow);
     m_openOutputButton->setObjectName(QStringLiteral("openOutputButton"));
     m_openOutputButton->setAutoDefault(false);
-    connect(m_openOutputButton, &QPushButton::clicked, this, &CFolionWindow::OnOpenOutputFolder);
+    connect(m_openOutputButton, &QPushButton::clicked, this, &FolionWindow::OnOpenOutputFolder);
 
     auto* row = new QHBoxLayout(m_outcomeRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -255,31 +253,31 @@ QLayout* CFolionWindow::MakeOutcomeRows() {
 }
 
 // A wrapped summary needs more height at the window's width than the layout asks for on its own.
-void CFolionWindow::FitHeight() {
+void FolionWindow::FitHeight() {
     layout()->activate();
     int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
                                                : layout()->totalSizeHint().height();
     if (height() < needed) resize(width(), needed);
 }
 
-void CFolionWindow::SetSourcePath(const QString& path) { m_pathBox->setText(path); }
+void FolionWindow::SetSourcePath(const QString& path) { m_pathBox->setText(path); }
 
-void CFolionWindow::OnBrowse() {
+void FolionWindow::OnBrowse() {
     QString start = m_pathBox->text();
     if (!QFileInfo(start).isDir()) start = QDir::homePath();
     QString folder =
-        QFileDialog::getExistingDirectory(this, ToQString(folion::kChooseSourceFolder), start);
+        QFileDialog::getExistingDirectory(this, ToQString(Say(texts::kChooseSourceFolder)), start);
     if (!folder.isEmpty()) m_pathBox->setText(QDir::toNativeSeparators(folder));
 }
 
-void CFolionWindow::OnStartConversion() {
+void FolionWindow::OnStartConversion() {
     if (m_running) return;
     m_typedPath = FromQString(m_pathBox->text());
     SaveSettings();
     ClearOutcome();
     if (!m_worker->Start(m_typedPath, ChosenOptions())) {
         m_outcomeIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16));
-        m_outcomeLabel->setText(ToQString(folion::Say(folion::texts::kCannotStart)));
+        m_outcomeLabel->setText(ToQString(Say(texts::kCannotStart)));
         m_outcomeRow->show();
         return;
     }
@@ -287,16 +285,16 @@ void CFolionWindow::OnStartConversion() {
     OnRunProgress(0, 0);
 }
 
-void CFolionWindow::OnStopConversion() {
+void FolionWindow::OnStopConversion() {
     if (!m_running) return;
     m_worker->RequestStop();
     m_stopButton->setEnabled(false);
-    m_progressLabel->setText(ToQString(folion::kStopping));
+    m_progressLabel->setText(ToQString(Say(texts::kStopping)));
 }
 
 // Esc or the close box: a run under way is stopped first (the run removes its unfinished output
 // and keeps the last good one), and the window closes once the worker has said it is done.
-void CFolionWindow::reject() {
+void FolionWindow::reject() {
     if (!m_running) {
         SaveSettings();
         QDialog::reject();
@@ -306,20 +304,20 @@ void CFolionWindow::reject() {
     OnStopConversion();
 }
 
-void CFolionWindow::ShowAbout() {
-    CAboutBox about(this);
+void FolionWindow::ShowAbout() {
+    AboutBox about(this);
     about.exec();
 }
 
-void CFolionWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!m_running && CPathBox::LocalPathOf(event->mimeData())) event->acceptProposedAction();
+void FolionWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_running && PathBox::LocalPathOf(event->mimeData())) event->acceptProposedAction();
 }
 
-void CFolionWindow::dropEvent(QDropEvent* event) {
+void FolionWindow::dropEvent(QDropEvent* event) {
     if (!m_running && m_pathBox->TakeDrop(event->mimeData())) event->acceptProposedAction();
 }
 
-void CFolionWindow::OnRunProgress(qint64 done, qint64 total) {
+void FolionWindow::OnRunProgress(qint64 done, qint64 total) {
     if (!m_running || !m_stopButton->isEnabled()) return;  // stopping says so instead
     if (total > 0) {
         m_progressBar->setRange(0, static_cast<int>(std::min<qint64>(total, INT_MAX)));
@@ -327,16 +325,16 @@ void CFolionWindow::OnRunProgress(qint64 done, qint64 total) {
     } else {
         m_progressBar->setRange(0, 0);  // busy: the total is not known yet
     }
-    m_progressLabel->setText(ToQString(folion::DescribeFilesDone(done, total)));
+    m_progressLabel->setText(ToQString(DescribeFilesDone(done, total)));
 }
 
-void CFolionWindow::OnBuildingDictionary() {
+void FolionWindow::OnBuildingDictionary() {
     if (!m_running || !m_stopButton->isEnabled()) return;  // stopping says so instead
     m_progressBar->setRange(0, 0);                         // the build tells no progress of its own
-    m_progressLabel->setText(ToQString(folion::kBuildingDictionary));
+    m_progressLabel->setText(ToQString(Say(texts::kBuildingDictionary)));
 }
 
-void CFolionWindow::OnRunFinished() {
+void FolionWindow::OnRunFinished() {
     m_worker->Wait();
     SetRunning(false);
     if (m_closing) {
@@ -347,15 +345,16 @@ void CFolionWindow::OnRunFinished() {
     ShowOutcome(m_worker->Result(), m_worker->Dictionary(), m_worker->ProblemLines());
 }
 
-void CFolionWindow::OnOpenOutputFolder() {
+void FolionWindow::OnOpenOutputFolder() {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_outputFolder))) return;
     // Below the summary, which stays.
-    m_outcomeLabel->setText(m_outcomeText + u'\n' + ToQString(folion::kCannotOpenFolder) +
-                            m_outputFolder);
+    m_outcomeLabel->setText(
+        m_outcomeText + u'\n' +
+        ToQString(Say(texts::kCannotOpenFolder, {FromQString(m_outputFolder)})));
     FitHeight();
 }
 
-void CFolionWindow::SetRunning(bool running) {
+void FolionWindow::SetRunning(bool running) {
     m_running = running;
     QWidget* focus = focusWidget();
     bool focusInRow = focus == m_pathBox || focus == m_okButton;
@@ -373,7 +372,7 @@ void CFolionWindow::SetRunning(bool running) {
         m_pathBox->setFocus(Qt::OtherFocusReason);
 }
 
-void CFolionWindow::ClearOutcome() {
+void FolionWindow::ClearOutcome() {
     m_outcomeRow->hide();
     m_openOutputButton->hide();
     m_problemsToggle->setChecked(false);
@@ -383,13 +382,13 @@ void CFolionWindow::ClearOutcome() {
     m_outputFolder.clear();
 }
 
-void CFolionWindow::ShowOutcome(const RunResult& result,
-                                const std::optional<DictionaryResult>& dictionary,
-                                const std::vector<WideText>& lines) {
+void FolionWindow::ShowOutcome(const RunResult& result,
+                               const std::optional<DictionaryResult>& dictionary,
+                               const std::vector<WideText>& lines) {
     int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     m_outcomeIcon->setPixmap(
         style()->standardIcon(OutcomeIcon(result, dictionary, !lines.empty())).pixmap(iconSize));
-    m_outcomeText = ToQString(folion::DescribeRunOutcome(result, m_typedPath));
+    m_outcomeText = ToQString(DescribeRunOutcome(result, m_typedPath));
     if (dictionary) m_outcomeText += u'\n' + DescribeDictionaryOutcome(*dictionary);
     m_outcomeLabel->setText(m_outcomeText);
     m_outcomeRow->show();
@@ -410,19 +409,19 @@ void CFolionWindow::ShowOutcome(const RunResult& result,
         text.append(ToQString(line));
     m_problemList->setPlainText(text.join(QLatin1Char('\n')));
     m_problemsToggle->setText(
-        ToQString(folion::DescribeProblemListHeading(static_cast<long long>(lines.size()))));
+        ToQString(DescribeProblemListHeading(static_cast<long long>(lines.size()))));
     m_problemsToggle->show();
     FitHeight();
 }
 
-RunChoices CFolionWindow::ChosenOptions() const {
+RunChoices FolionWindow::ChosenOptions() const {
     RunChoices choices;
     for (std::size_t i = 0; i < m_optionBoxes.size(); ++i)
         kOptionBoxes[i].choice(choices) = m_optionBoxes[i]->isChecked();
     return choices;
 }
 
-void CFolionWindow::RestoreSettings() {
+void FolionWindow::RestoreSettings() {
     QSettings settings = WindowSettings();
     m_pathBox->setText(settings.value(QLatin1String(kSourceFolderKey)).toString());
     for (std::size_t i = 0; i < m_optionBoxes.size(); ++i) {
@@ -431,10 +430,12 @@ void CFolionWindow::RestoreSettings() {
     }
 }
 
-void CFolionWindow::SaveSettings() const {
+void FolionWindow::SaveSettings() const {
     QSettings settings = WindowSettings();
     settings.setValue(QLatin1String(kSourceFolderKey), m_pathBox->text());
     for (std::size_t i = 0; i < m_optionBoxes.size(); ++i)
         settings.setValue(QLatin1String(kOptionBoxes[i].settingsKey),
                           m_optionBoxes[i]->isChecked());
 }
+
+}  // namespace folion::gui

@@ -2,10 +2,11 @@
 // the folder on a worker thread (and builds its dictionary, when that option is ticked).
 //
 // While a run lasts the path box, the options and OK are disabled, a progress bar counts the
-// files and "取消" stops the run or the dictionary's build cleanly (the earlier output and the
-// earlier dictionary stay). At the end one line sums the run up (and a line or two more name the
-// dictionary's files), a button opens the output folder, and every problem is listed in a box that
-// opens on request. Esc or the close box stop a run under way before the window closes.
+// files and the stop button stops the run or the dictionary's build cleanly (the earlier output
+// and the earlier dictionary stay). At the end one line sums the run up (and a line or two more
+// name the dictionary's files), a button opens the output folder, and every problem is listed in
+// a box that opens on request. Esc or the close box stop a run under way before the window
+// closes. Every text is in the user's language (frontend/Messages.h).
 #pragma once
 
 #include <QDialog>
@@ -16,7 +17,6 @@
 #include "gui/RunChoices.h"
 #include "gui/RunWorker.h"
 
-class CPathBox;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -25,12 +25,16 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 
-class CFolionWindow : public QDialog {
+namespace folion::gui {
+
+class PathBox;
+
+class FolionWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CFolionWindow(QWidget* parent = nullptr);
-    ~CFolionWindow() override;
+    explicit FolionWindow(QWidget* parent = nullptr);
+    ~FolionWindow() override;
 
     void SetSourcePath(const QString& path);
     bool IsRunning() const { return m_running; }
@@ -58,14 +62,14 @@ private:
     void SetRunning(bool running);
     void FitHeight();
     void ClearOutcome();
-    void ShowOutcome(const folion::RunResult& result,
-                     const std::optional<folion::mdx::DictionaryResult>& dictionary,
-                     const std::vector<folion::WideText>& lines);
+    void ShowOutcome(const RunResult& result,
+                     const std::optional<mdx::DictionaryResult>& dictionary,
+                     const std::vector<WideText>& lines);
     RunChoices ChosenOptions() const;
     void RestoreSettings();
     void SaveSettings() const;
 
-    CPathBox* m_pathBox = nullptr;
+    PathBox* m_pathBox = nullptr;
     QPushButton* m_browseButton = nullptr;
     QToolButton* m_menuButton = nullptr;
     QAction* m_aboutAction = nullptr;
@@ -82,10 +86,12 @@ private:
     QPlainTextEdit* m_problemList = nullptr;
     QPushButton* m_okButton = nullptr;
 
-    CRunWorker* m_worker = nullptr;  // a child, so that tests can find it
-    folion::WideText m_typedPath;
+    RunWorker* m_worker = nullptr;  // a child, so that tests can find it
+    WideText m_typedPath;
     QString m_outcomeText;
     QString m_outputFolder;
     bool m_running = false;
     bool m_closing = false;  // Esc or the close box came during a run
 };
+
+}  // namespace folion::gui

@@ -12,12 +12,14 @@
 #include <QUrl>
 #include <memory>
 
-CPathBox::CPathBox(QWidget* parent) : QLineEdit(parent) {
+namespace folion::gui {
+
+PathBox::PathBox(QWidget* parent) : QLineEdit(parent) {
     setAcceptDrops(true);
     setClearButtonEnabled(true);
 }
 
-std::optional<QString> CPathBox::LocalPathOf(const QMimeData* data) {
+std::optional<QString> PathBox::LocalPathOf(const QMimeData* data) {
     if (data == nullptr) return std::nullopt;
     QUrl url;
     if (data->hasUrls()) {
@@ -31,7 +33,7 @@ std::optional<QString> CPathBox::LocalPathOf(const QMimeData* data) {
     return url.toLocalFile();
 }
 
-bool CPathBox::TakeDrop(const QMimeData* data) {
+bool PathBox::TakeDrop(const QMimeData* data) {
     std::optional<QString> path = LocalPathOf(data);
     if (!path) return false;
     setText(*path);
@@ -39,7 +41,7 @@ bool CPathBox::TakeDrop(const QMimeData* data) {
     return true;
 }
 
-void CPathBox::Paste() {
+void PathBox::Paste() {
     if (isReadOnly()) return;
     std::optional<QString> path = LocalPathOf(QGuiApplication::clipboard()->mimeData());
     if (path) {
@@ -49,7 +51,7 @@ void CPathBox::Paste() {
     }
 }
 
-void CPathBox::keyPressEvent(QKeyEvent* event) {
+void PathBox::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::Paste) {
         Paste();
         event->accept();
@@ -59,16 +61,16 @@ void CPathBox::keyPressEvent(QKeyEvent* event) {
 }
 
 // The standard menu, with its paste entry going through Paste.
-void CPathBox::contextMenuEvent(QContextMenuEvent* event) {
+void PathBox::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
         disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this, &CPathBox::Paste);
+        connect(paste, &QAction::triggered, this, &PathBox::Paste);
     }
     menu->exec(event->globalPos());
 }
 
-void CPathBox::dragEnterEvent(QDragEnterEvent* event) {
+void PathBox::dragEnterEvent(QDragEnterEvent* event) {
     if (LocalPathOf(event->mimeData())) {
         event->acceptProposedAction();
         return;
@@ -76,7 +78,7 @@ void CPathBox::dragEnterEvent(QDragEnterEvent* event) {
     QLineEdit::dragEnterEvent(event);
 }
 
-void CPathBox::dragMoveEvent(QDragMoveEvent* event) {
+void PathBox::dragMoveEvent(QDragMoveEvent* event) {
     if (LocalPathOf(event->mimeData())) {
         event->acceptProposedAction();
         return;
@@ -84,10 +86,12 @@ void CPathBox::dragMoveEvent(QDragMoveEvent* event) {
     QLineEdit::dragMoveEvent(event);
 }
 
-void CPathBox::dropEvent(QDropEvent* event) {
+void PathBox::dropEvent(QDropEvent* event) {
     if (TakeDrop(event->mimeData())) {
         event->acceptProposedAction();
         return;
     }
     QLineEdit::dropEvent(event);
 }
+
+}  // namespace folion::gui

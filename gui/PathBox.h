@@ -10,11 +10,13 @@
 
 class QMimeData;
 
-class CPathBox : public QLineEdit {
+namespace folion::gui {
+
+class PathBox : public QLineEdit {
     Q_OBJECT
 
 public:
-    explicit CPathBox(QWidget* parent = nullptr);
+    explicit PathBox(QWidget* parent = nullptr);
 
     // The local path of the first file or folder that `data` carries as a URL, if any.
     static std::optional<QString> LocalPathOf(const QMimeData* data);
@@ -30,3 +32,5 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 };
+
+}  // namespace folion::gui

@@ -6,8 +6,10 @@
 #include "convert/ConversionRun.h"
 #include "frontend/Messages.h"
 
+namespace folion::gui {
+
 struct RunChoices {
-    folion::ConversionOptions conversion;
+    ConversionOptions conversion;
     // After a finished run, NAME.mdx and NAME.mdd as `folion --mdx` builds them.
     bool buildDictionary = false;
     // The dictionary's keys are the page titles alone, as `folion --titles-only` builds it.
@@ -15,20 +17,22 @@ struct RunChoices {
 };
 
 struct OptionBox {
-    const char16_t* label;
+    Text label;
     const char* settingsKey;
     bool& (*choice)(RunChoices& choices);
 };
 
 inline constexpr OptionBox kOptionBoxes[] = {
-    {folion::kUtf8OutputOption, "options/utf8Output",
+    {texts::kUtf8OutputOption, "options/utf8Output",
      [](RunChoices& choices) -> bool& { return choices.conversion.utf8Output; }},
-    {folion::kKeepStylesOption, "options/keepStyles",
+    {texts::kKeepStylesOption, "options/keepStyles",
      [](RunChoices& choices) -> bool& { return choices.conversion.keepStyles; }},
-    {folion::kUsedFilesOnlyOption, "options/usedFilesOnly",
+    {texts::kUsedFilesOnlyOption, "options/usedFilesOnly",
      [](RunChoices& choices) -> bool& { return choices.conversion.usedFilesOnly; }},
-    {folion::kBuildDictionaryOption, "options/buildDictionary",
+    {texts::kBuildDictionaryOption, "options/buildDictionary",
      [](RunChoices& choices) -> bool& { return choices.buildDictionary; }},
-    {folion::kTitlesOnlyOption, "options/titlesOnly",
+    {texts::kTitlesOnlyOption, "options/titlesOnly",
      [](RunChoices& choices) -> bool& { return choices.titlesOnly; }},
 };
+
+}  // namespace folion::gui

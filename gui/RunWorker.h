@@ -20,25 +20,27 @@
 #include "gui/RunChoices.h"
 #include "mdx/DictionaryBuild.h"
 
-class CRunWorker : public QObject, private folion::SessionListener {
+namespace folion::gui {
+
+class RunWorker : public QObject, private SessionListener {
     Q_OBJECT
 
 public:
-    explicit CRunWorker(QObject* parent = nullptr) : QObject(parent) {}
+    explicit RunWorker(QObject* parent = nullptr) : QObject(parent) {}
     // The run must not outlive the worker it reports to: a run under way is stopped first.
-    ~CRunWorker() override;
+    ~RunWorker() override;
 
     // Starts a run of the folder as typed; false when the system cannot start a thread.
-    bool Start(const folion::WideText& typedPath, const RunChoices& choices);
+    bool Start(const WideText& typedPath, const RunChoices& choices);
     void RequestStop() { m_stopRequested = true; }
     // Called once Finished has arrived.
     void Wait();
 
     // After Wait: the outcome, and one line per problem, those that lost input first.
-    const folion::RunResult& Result() const { return m_result; }
+    const RunResult& Result() const { return m_result; }
     // The dictionary's build, when one was chosen and the run finished.
-    const std::optional<folion::mdx::DictionaryResult>& Dictionary() const { return m_dictionary; }
-    std::vector<folion::WideText> ProblemLines() const;
+    const std::optional<mdx::DictionaryResult>& Dictionary() const { return m_dictionary; }
+    std::vector<WideText> ProblemLines() const;
 
 signals:
     // The files handled so far, and the files of the tree (0 while that is unknown).
@@ -48,18 +50,20 @@ signals:
     void Finished();
 
 private:
-    void Run(folion::WideText typedPath, RunChoices choices);
-    void OnProgress(const folion::ConversionProgress& progress) override;
-    void OnProblem(const folion::Problem& problem) override;
-    void OnProblem(const folion::mdx::BuildProblem& problem) override;
+    void Run(WideText typedPath, RunChoices choices);
+    void OnProgress(const ConversionProgress& progress) override;
+    void OnProblem(const Problem& problem) override;
+    void OnProblem(const mdx::BuildProblem& problem) override;
     void OnBuildingDictionary() override;
     // For the run and the build alike.
     bool StopRequested() override { return m_stopRequested; }
 
     std::thread m_thread;
     std::atomic<bool> m_stopRequested{false};
-    folion::ProgressThrottle m_progress{std::chrono::milliseconds(50)};
-    folion::RunResult m_result;
-    std::optional<folion::mdx::DictionaryResult> m_dictionary;
-    folion::ProblemLog m_problems;
+    ProgressThrottle m_progress{std::chrono::milliseconds(50)};
+    RunResult m_result;
+    std::optional<mdx::DictionaryResult> m_dictionary;
+    ProblemLog m_problems;
 };
+
+}  // namespace folion::gui

@@ -13,12 +13,13 @@
 #include "gui/FolionWindow.h"
 #include "gui/QtText.h"
 
+namespace folion::gui {
 namespace {
 
 constexpr int kCannotRun = 2;
 
 void ReportNoDisplay() {
-    QString text = QStringLiteral("folion-gui: ") + ToQString(folion::kNoDisplay) + u'\n';
+    QString text = QStringLiteral("folion-gui: ") + ToQString(Say(texts::kNoDisplay)) + u'\n';
     std::fputs(text.toLocal8Bit().constData(), stderr);
 }
 
@@ -40,11 +41,11 @@ void OnStartupMessage(QtMsgType type, const QMessageLogContext& context, const Q
     g_qtMessageHandler(type, context, text);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Pages without a mark are read in the locale's code set, as the command reads them.
+int RunWindow(int argc, char** argv) {
+    // Pages without a mark are read in the locale's code set, and the window speaks the locale's
+    // language, as the command does.
     std::setlocale(LC_ALL, "");
+    SetLanguage(LanguageOfEnvironment());
     if (!HasDisplay()) {
         ReportNoDisplay();
         return kCannotRun;
@@ -59,9 +60,14 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("folion-gui"));
     QApplication::setWindowIcon(FolionIcon());
 
-    CFolionWindow window;
+    FolionWindow window;
     if (argc > 1) window.SetSourcePath(QString::fromLocal8Bit(argv[1]));
     QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit);
     window.show();
     return application.exec();
 }
+
+}  // namespace
+}  // namespace folion::gui
+
+int main(int argc, char** argv) { return folion::gui::RunWindow(argc, argv); }

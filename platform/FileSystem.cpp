@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace folion::platform {
 
 namespace {
 
@@ -66,4 +66,4 @@ ScopedFileSystem::ScopedFileSystem(FileSystem& replacement)
 
 ScopedFileSystem::~ScopedFileSystem() { g_inUse.store(m_previous); }
 
-}  // namespace platform
+}  // namespace folion::platform

@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace folion::platform {
 
 class FileSystem {
 public:
@@ -50,4 +50,4 @@ private:
     FileSystem* m_previous;
 };
 
-}  // namespace platform
+}  // namespace folion::platform

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace folion::platform {
 
 using OsError = int;
 
@@ -168,4 +168,4 @@ bool isTerminal(Stream stream);
 // the locale's code set on POSIX and as UTF-8 on Windows.
 void writeConsole(Stream stream, std::u16string_view text);
 
-}  // namespace platform
+}  // namespace folion::platform

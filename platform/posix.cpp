@@ -30,7 +30,7 @@
 #include "platform/platform.h"
 #include "platform/unicode.h"
 
-namespace platform {
+namespace folion::platform {
 
 namespace {
 
@@ -735,4 +735,4 @@ void writeConsole(Stream stream, std::u16string_view text) {
     writeFile(fd, bytes.data(), bytes.size());
 }
 
-}  // namespace platform
+}  // namespace folion::platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::unicode {
+namespace folion::platform::unicode {
 
 inline constexpr char16_t kReplacement = 0xFFFD;
 
@@ -133,4 +133,4 @@ inline void appendUtf8(std::u16string_view text, std::size_t& i, std::string& ou
     }
 }
 
-}  // namespace platform::unicode
+}  // namespace folion::platform::unicode

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "platform/unicode.h"
 
-namespace platform {
+namespace folion::platform {
 
 namespace {
 
@@ -769,4 +769,4 @@ void writeConsole(Stream stream, std::u16string_view text) {
     writeFile(reinterpret_cast<FileHandle>(handle), bytes.data(), bytes.size());
 }
 
-}  // namespace platform
+}  // namespace folion::platform

@@ -1,5 +1,5 @@
 // Resource identifiers for Folion.
-// Shared by the C++ sources and by res/Folion.rc (keep it preprocessor-only:
+// Shared by the C++ sources and by res/Folion.rc.in (keep it preprocessor-only:
 // windres reads this file too).
 #ifndef FOLION_RES_RESOURCE_H
 #define FOLION_RES_RESOURCE_H

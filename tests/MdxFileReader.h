@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/Utf8.h"
+#include "tests/TestText.h"
 
 namespace folion::test {
 
@@ -59,22 +59,6 @@ inline std::string Inflate(const std::string& block, std::uint64_t plainSize) {
     EXPECT_EQ(size, plainSize);
     EXPECT_EQ(BigEndian(block, 4, 4), Adler(plain)) << "block adler32";
     return plain;
-}
-
-inline std::string Utf16LeToUtf8(const std::string& bytes) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char32_t c =
-            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-            char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
-                           (static_cast<unsigned char>(bytes[i + 3]) << 8);
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        AppendUtf8(c, out);
-    }
-    return out;
 }
 
 // MDict's folded order: .mdx keys (bytes) lose ASCII other than letters and digits and have
@@ -124,7 +108,7 @@ inline MdxFileContents ReadMdxFile(const std::string& bytes, bool wide) {
         adler = (adler << 8) | static_cast<unsigned char>(check[i]);
     EXPECT_EQ(adler, Adler(header)) << "header adler32 (little-endian)";
     EXPECT_EQ(header.substr(header.size() - 6), std::string("\r\0\n\0\0\0", 6));
-    contents.header = Utf16LeToUtf8(header.substr(0, header.size() - 6));
+    contents.header = FromUtf16Le(header.substr(0, header.size() - 6));
 
     std::string preamble = take(40);
     EXPECT_EQ(BigEndian(take(4), 0, 4), Adler(preamble)) << "key preamble adler32";

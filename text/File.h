@@ -30,7 +30,7 @@ public:
     // Closes a file that is still open; a failure to close cannot be reported from here.
     virtual ~CFile();
 
-    // False when the file cannot be opened; error() then tells why.
+    // False when the file cannot be opened; OpenError() then gives the OS error that says why.
     virtual bool Open(const WideText& path, unsigned flags);
     virtual std::uint64_t GetLength() const;
     virtual unsigned Read(void* buffer, unsigned count);
@@ -40,7 +40,7 @@ public:
 
     bool IsOpen() const { return m_hFile != platform::kNoFile; }
     const WideText& GetFilePath() const { return m_strFileName; }
-    // The OS error of the last failed Open.
+    // The OS error of the last Open: 0 when it succeeded.
     platform::OsError OpenError() const { return m_openError; }
 
 protected:

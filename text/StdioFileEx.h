@@ -51,12 +51,12 @@ public:
     // Up to `count` bytes ahead of the read position, as they lie in the file; none consumed.
     std::string_view PeekBytes(std::size_t count) { return m_stream.peek(count); }
     TextKind GetTextKind() const { return m_textKind; }
+    // True while the open file is wide: UTF-16LE, by its flags or by its mark.
+    bool IsWideText() const { return m_bWideText; }
 
     // The probe: true when the file begins with the two bytes FF FE.
     static bool IsWideTextFile(const WideText& path);
     static TextKind ProbeTextKind(const WideText& path);
-
-    bool m_bWideText = false;
 
 private:
     static TextKind KindOfMark(std::string_view firstBytes);
@@ -65,6 +65,7 @@ private:
     void ReadWideLine(std::u16string& units);
     void FailRead();
 
+    bool m_bWideText = false;
     platform::CodePage m_defaultCodePage;
     platform::CodePage m_codePage;
     TextKind m_textKind = TextKind::Other;

@@ -1,6 +1,6 @@
 #include "app/framework/Application.h"
 
-namespace framework {
+namespace folion::framework {
 
 namespace {
 
@@ -53,4 +53,4 @@ bool CApplication::InitInstance() { return true; }
 
 int CApplication::ExitInstance() { return m_exitCode; }
 
-}  // namespace framework
+}  // namespace folion::framework

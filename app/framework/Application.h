@@ -8,7 +8,7 @@
 
 #include "app/framework/MessageMap.h"
 
-namespace framework {
+namespace folion::framework {
 
 class CWindow;
 
@@ -59,4 +59,4 @@ private:
     int m_exitCode = 0;
 };
 
-}  // namespace framework
+}  // namespace folion::framework

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace framework {
+namespace folion::framework {
 
 struct Message {
     UINT message = 0;
@@ -113,4 +113,4 @@ MessageEntry<typename detail::MemberOwner<decltype(Handler)>::Type> OnCommand(UI
     return {WM_COMMAND, id, notification, &detail::Call<Handler>};
 }
 
-}  // namespace framework
+}  // namespace folion::framework

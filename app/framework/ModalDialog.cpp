@@ -5,7 +5,7 @@
 
 #include "app/framework/Application.h"
 
-namespace framework {
+namespace folion::framework {
 
 void BindControl(CDataExchange& exchange, int id, CWindow& control) {
     control.Attach(::GetDlgItem(exchange.Dialog(), id));
@@ -123,4 +123,4 @@ void CModalDialog::ReportEscapedException(const char* what) const {
     ShowMessage(text);
 }
 
-}  // namespace framework
+}  // namespace folion::framework

@@ -14,7 +14,7 @@
 #include "app/framework/MessageMap.h"
 #include "app/framework/Window.h"
 
-namespace framework {
+namespace folion::framework {
 
 // Handed to DoDataExchange while the dialog initialises.
 class CDataExchange {
@@ -65,4 +65,4 @@ private:
     HWND m_parent;
 };
 
-}  // namespace framework
+}  // namespace folion::framework

@@ -4,6 +4,6 @@
 #include "app/framework/Application.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    framework::CApplication* application = framework::CApplication::Current();
+    folion::framework::CApplication* application = folion::framework::CApplication::Current();
     return application != nullptr ? application->Run(instance) : 1;
 }

@@ -1,6 +1,6 @@
 #include "app/framework/Window.h"
 
-namespace framework {
+namespace folion::framework {
 
 HWND CWindow::Detach() {
     HWND window = m_hWnd;
@@ -27,4 +27,4 @@ bool CWindow::IsEnabled() const { return ::IsWindowEnabled(m_hWnd) != FALSE; }
 
 bool CWindow::IsIconic() const { return ::IsIconic(m_hWnd) != FALSE; }
 
-}  // namespace framework
+}  // namespace folion::framework

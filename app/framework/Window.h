@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace framework {
+namespace folion::framework {
 
 class CWindow {
 public:
@@ -33,4 +33,4 @@ protected:
 // the dialog destroys the control.
 class CEdit : public CWindow {};
 
-}  // namespace framework
+}  // namespace folion::framework

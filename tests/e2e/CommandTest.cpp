@@ -13,7 +13,7 @@ const Tree kSite = {
     {"site/d.css", "d"},
 };
 
-TEST(Command, HelpAndVersionGoToStandardOutput) {
+TEST(CommandTest, HelpAndVersionGoToStandardOutput) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -41,7 +41,7 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(workspace.Names(), std::vector<std::string>{"site"}) << "nothing was converted";
 }
 
-TEST(Command, UsageErrorsPointToHelpAndCreateNothing) {
+TEST(CommandTest, UsageErrorsPointToHelpAndCreateNothing) {
     Workspace workspace;
     workspace.Write(kSite);
     std::string site = workspace.Typed("site");
@@ -65,7 +65,7 @@ TEST(Command, UsageErrorsPointToHelpAndCreateNothing) {
     }
 }
 
-TEST(Command, AnUnknownEncodingStopsBeforeAnythingIsCreated) {
+TEST(CommandTest, AnUnknownEncodingStopsBeforeAnythingIsCreated) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -83,7 +83,7 @@ TEST(Command, AnUnknownEncodingStopsBeforeAnythingIsCreated) {
               std::string::npos);
 }
 
-TEST(Command, OptionsMayComeAfterTheSourceAndDashesEndThem) {
+TEST(CommandTest, OptionsMayComeAfterTheSourceAndDashesEndThem) {
     Workspace workspace;
     workspace.Write(kSite);
     workspace.Write({{"-v/x.html", "<title>X</title>"}});
@@ -101,7 +101,7 @@ TEST(Command, OptionsMayComeAfterTheSourceAndDashesEndThem) {
 
 // The dictionary source text is written to a temporary file and put in place only when the
 // walk has completed: a run that fails or is interrupted keeps the last good one.
-TEST(Command, AnInterruptedRunKeepsTheLastGoodOutput) {
+TEST(CommandTest, AnInterruptedRunKeepsTheLastGoodOutput) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -137,7 +137,7 @@ TEST(Command, AnInterruptedRunKeepsTheLastGoodOutput) {
     ExpectEntries(workspace.Dictionary(), {Entry({"A", "<p>a</p>"}), Entry({"C"}), Entry({"E"})});
 }
 
-TEST(Command, AnInterruptedFirstRunLeavesNoDictionary) {
+TEST(CommandTest, AnInterruptedFirstRunLeavesNoDictionary) {
     Workspace workspace;
     workspace.Write(kSite);
     CapturingConsole console;
@@ -149,7 +149,7 @@ TEST(Command, AnInterruptedFirstRunLeavesNoDictionary) {
     EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{});
 }
 
-TEST(Command, AnOutputThatCannotBeCreatedKeepsTheLastGoodOne) {
+TEST(CommandTest, AnOutputThatCannotBeCreatedKeepsTheLastGoodOne) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -171,7 +171,7 @@ TEST(Command, AnOutputThatCannotBeCreatedKeepsTheLastGoodOne) {
     EXPECT_EQ(workspace.OutputBytes(), good);
 }
 
-TEST(Command, AnOutputFolderThatIsAFileGivesTheCreateMessage) {
+TEST(CommandTest, AnOutputFolderThatIsAFileGivesTheCreateMessage) {
     Workspace workspace;
     workspace.Write(kSite);
     workspace.WriteFile("mdxData/txt", "in the way");
@@ -188,7 +188,7 @@ TEST(Command, AnOutputFolderThatIsAFileGivesTheCreateMessage) {
 }
 
 // A write error in the middle of a run: the disk fills up at a chosen byte of the temporary file.
-TEST(Command, AWriteErrorStopsTheRunAndKeepsTheLastGoodOutput) {
+TEST(CommandTest, AWriteErrorStopsTheRunAndKeepsTheLastGoodOutput) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site").status, 0);

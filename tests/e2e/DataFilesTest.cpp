@@ -65,7 +65,7 @@ std::string DataFileMissing(const Workspace& workspace, const std::string& from,
 // any other. The pages name each file by its data name, whether they write the name %-escaped
 // (as wget -k does) or with its query as it is; a name already safe stays as it is. (Windows
 // itself cannot make such files.)
-TEST(DataFiles, DataNamesAreNamesEveryReaderAndWindowsCanHold) {
+TEST(DataFilesTest, DataNamesAreNamesEveryReaderAndWindowsCanHold) {
     Workspace workspace;
     workspace.Write({
         {"site/img/logo.png?v=2", "logo"},
@@ -143,7 +143,7 @@ TEST(DataFiles, DataNamesAreNamesEveryReaderAndWindowsCanHold) {
 // A src value, or a link to a file that is not a page, that names no file of the tree is a
 // problem of its own kind, listed with its page under -v; what is written stays the bare name.
 // A value that names a page or a file of the tree is no such problem.
-TEST(DataFiles, MissingDataFilesAreReportedWithTheirPage) {
+TEST(DataFilesTest, MissingDataFilesAreReportedWithTheirPage) {
     Workspace workspace;
     workspace.Write({
         {"outside.png", "outside the tree"},
@@ -231,7 +231,7 @@ const Tree kStyledSite = {
 // attributes name the files they refer to by their data names, looked up from where each lies
 // with the tries of a link; a value that names no file of the tree stays as written and is
 // reported. Without it, the sheets are copied byte for byte and the pages are as they were.
-TEST(DataFiles, KeptStyleSheetsNameTheirFilesByTheirDataNames) {
+TEST(DataFilesTest, KeptStyleSheetsNameTheirFilesByTheirDataNames) {
     Workspace workspace;
     workspace.Write(kStyledSite);
 
@@ -306,7 +306,7 @@ TEST(DataFiles, KeptStyleSheetsNameTheirFilesByTheirDataNames) {
 // Style sheets with the same name and bytes share a copy only when their references come to the
 // same files; a sheet in an encoding other than UTF-8 gets the characters of a name beyond ASCII
 // as CSS escapes; a file that a kept style sheet link names is a style sheet whatever its name.
-TEST(DataFiles, StyleSheetsAreCopiesOfTheirOwn) {
+TEST(DataFilesTest, StyleSheetsAreCopiesOfTheirOwn) {
     Workspace workspace;
     workspace.Write({
         {"site/a/p.png", "A"},
@@ -367,7 +367,7 @@ TEST(DataFiles, StyleSheetsAreCopiesOfTheirOwn) {
 // The .mdd is packed while the run copies, from the plan it hands over before converting: a
 // rewritten style sheet is packed from its copy, not from the sheet in the tree, even when both
 // are of one size, and the blocks written along the run are taken.
-TEST(DataFiles, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
+TEST(DataFilesTest, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
     Workspace workspace;
     workspace.Write({
         {"site/a/ab.png", "1"},
@@ -407,7 +407,7 @@ TEST(DataFiles, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
 
 // A rewritten style sheet that cannot be written is reported as a copy that failed; the older
 // copy stays, and the .mdd holds what the data folder holds.
-TEST(DataFiles, AStyleSheetThatCannotBeWrittenKeepsItsOlderCopy) {
+TEST(DataFilesTest, AStyleSheetThatCannotBeWrittenKeepsItsOlderCopy) {
     Workspace workspace;
     workspace.Write({
         {"site/css/s.css", "i { background: url(../img/a.png) }"},
@@ -463,7 +463,7 @@ const Tree kMirroredSite = {
     {"site/_sources/index.txt", "source"},
 };
 
-TEST(DataFiles, UsedFilesOnlyCopiesAndPacksWhatPagesUse) {
+TEST(DataFilesTest, UsedFilesOnlyCopiesAndPacksWhatPagesUse) {
     Workspace workspace;
     workspace.Write(kMirroredSite);
     const std::map<std::string, std::string> used = {

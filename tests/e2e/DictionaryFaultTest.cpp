@@ -62,7 +62,7 @@ bool LeavesNoScratch(const Workspace& workspace) {
 }
 
 // A build that cannot finish keeps the earlier dictionary, says why, and ends with status 2.
-TEST(DictionaryFault, AFailedBuildKeepsTheEarlierDictionaryByteForByte) {
+TEST(DictionaryFaultTest, AFailedBuildKeepsTheEarlierDictionaryByteForByte) {
     struct Case {
         const char* name;
         std::function<void(FaultyFileSystem&)> fault;
@@ -122,7 +122,7 @@ TEST(DictionaryFault, AFailedBuildKeepsTheEarlierDictionaryByteForByte) {
 // A data file that cannot be opened is missing from the dictionary, which is built all the same:
 // status 1 and a line that names it, whether the build packs along the run or after it. (One
 // that fails half way through stops the build: its place in the .mdd is taken already.)
-TEST(DictionaryFault, ADataFileThatCannotBeOpenedIsLeftOutAndNamed) {
+TEST(DictionaryFaultTest, ADataFileThatCannotBeOpenedIsLeftOutAndNamed) {
     for (bool pack : {false, true}) {
         SCOPED_TRACE(pack ? "--pack" : "--mdx");
         Workspace workspace;
@@ -146,7 +146,7 @@ TEST(DictionaryFault, ADataFileThatCannotBeOpenedIsLeftOutAndNamed) {
 
 // A file of the tree written to while the run goes on, even at the same size, is in the .mdd as
 // the data folder holds it: the blocks packed from the tree before it changed are not used.
-TEST(DictionaryFault, ADataFileChangedDuringTheRunIsPackedAsTheDataFolderHoldsIt) {
+TEST(DictionaryFaultTest, ADataFileChangedDuringTheRunIsPackedAsTheDataFolderHoldsIt) {
     for (char changed : {'z', 'y'}) {  // 'y': the size changes too
         SCOPED_TRACE(changed);
         Workspace workspace;

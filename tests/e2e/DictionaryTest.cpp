@@ -78,7 +78,7 @@ std::string Replaced(const std::string& text, std::string_view from, std::string
 
 // --keys-in-text writes the keys into the source text in its own encoding, with the anchors they
 // lead to, and the dictionary of that text is the one --mdx builds.
-TEST(Dictionary, KeysWrittenIntoTheTextGiveTheSameDictionary) {
+TEST(DictionaryTest, KeysWrittenIntoTheTextGiveTheSameDictionary) {
     const Tree site = {
         // UTF-8 by their own word: every system code page reads them alike.
         {"site/os.html",
@@ -118,7 +118,7 @@ TEST(Dictionary, KeysWrittenIntoTheTextGiveTheSameDictionary) {
     }
 }
 
-TEST(Dictionary, MdxAfterTheRunHoldsEveryEntryAliasAndDataFile) {
+TEST(DictionaryTest, MdxAfterTheRunHoldsEveryEntryAliasAndDataFile) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -177,7 +177,7 @@ TEST(Dictionary, MdxAfterTheRunHoldsEveryEntryAliasAndDataFile) {
     EXPECT_EQ(mdd.header.find("Encoding"), std::string::npos);
 }
 
-TEST(Dictionary, PackOfTheSameSourceTextInAnyEncodingGivesTheSameDictionary) {
+TEST(DictionaryTest, PackOfTheSameSourceTextInAnyEncodingGivesTheSameDictionary) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site", {"--mdx", "-q"}).status, 0);
@@ -207,7 +207,7 @@ TEST(Dictionary, PackOfTheSameSourceTextInAnyEncodingGivesTheSameDictionary) {
     }
 }
 
-TEST(Dictionary, NameTitleAndDescriptionComeFromTheOptions) {
+TEST(DictionaryTest, NameTitleAndDescriptionComeFromTheOptions) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -230,7 +230,7 @@ TEST(Dictionary, NameTitleAndDescriptionComeFromTheOptions) {
               std::string::npos);
 }
 
-TEST(Dictionary, BadSourceTextsAreRefusedWithTheirLineAndChangeNothing) {
+TEST(DictionaryTest, BadSourceTextsAreRefusedWithTheirLineAndChangeNothing) {
     struct Case {
         const char* name;
         std::string text;
@@ -249,12 +249,12 @@ TEST(Dictionary, BadSourceTextsAreRefusedWithTheirLineAndChangeNothing) {
              ", line 3: empty headword (an entry's first line is its headword)")},
         {"nul", Entry({"a"}) + Lines({"b", std::string("x\0y", 3)}) + "</>\r\n",
          Say(" 第 4 行：含有空字符 (NUL)", ", line 4: holds a NUL character")},
-        {"nul in utf16", Utf16Le(Entry({"a", std::string("\0", 1)})),
+        {"nul in utf16", Utf16LeWithMark(Entry({"a", std::string("\0", 1)})),
          Say(" 第 2 行：含有空字符 (NUL)", ", line 2: holds a NUL character")},
         {"long key", Entry({std::string(65536, 'k'), "b"}),
          Say(" 第 1 行：词头太长（65536 字节，最多 65535 字节）",
              ", line 1: headword too long (65536 bytes, at most 65535)")},
-        {"utf16 without mark", Utf16Le(Entry({"a", "b"}), false), ""},
+        {"utf16 without mark", Utf16Le(Entry({"a", "b"})), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +284,7 @@ TEST(Dictionary, BadSourceTextsAreRefusedWithTheirLineAndChangeNothing) {
     }
 }
 
-TEST(Dictionary, LongKeysAndLooseFilesAreWarningsAndSubfoldersKeepTheirPath) {
+TEST(DictionaryTest, LongKeysAndLooseFilesAreWarningsAndSubfoldersKeepTheirPath) {
     Workspace workspace;
     std::string longKey(256, 'k');
     workspace.WriteFile("mdxData/txt/coverted.txt",
@@ -329,7 +329,7 @@ TEST(Dictionary, LongKeysAndLooseFilesAreWarningsAndSubfoldersKeepTheirPath) {
 // The .mdd of a run is packed while the run copies its data files, from where they lie in the
 // tree; it must still hold exactly what the data folder holds once the run is over: files left
 // there by an earlier run, and an older copy that a failed copy could not replace.
-TEST(Dictionary, TheMddOfARunHoldsWhatItsDataFolderHolds) {
+TEST(DictionaryTest, TheMddOfARunHoldsWhatItsDataFolderHolds) {
     struct Case {
         const char* name;
         std::function<void(Workspace&, FaultyFileSystem&)> change;
@@ -382,7 +382,7 @@ TEST(Dictionary, TheMddOfARunHoldsWhatItsDataFolderHolds) {
     }
 }
 
-TEST(Dictionary, AStoppedBuildLeavesTheEarlierDictionary) {
+TEST(DictionaryTest, AStoppedBuildLeavesTheEarlierDictionary) {
     Workspace workspace;
     workspace.WriteFile("mdxData/txt/coverted.txt", Entry({"a", "b"}));
     workspace.WriteFile("mdxData/data/a.png", "png");
@@ -406,7 +406,7 @@ TEST(Dictionary, AStoppedBuildLeavesTheEarlierDictionary) {
 // folder (or "dictionary" when its name cannot name a file), titled with the headword of its
 // index page (or its name), beside txt and data. A stop asked for once the run is over must not
 // stop the index page's lookup, which nothing above the run would catch.
-TEST(Dictionary, ARunsDictionaryIsNamedAfterItsFolderAndTitledByItsIndexPage) {
+TEST(DictionaryTest, ARunsDictionaryIsNamedAfterItsFolderAndTitledByItsIndexPage) {
     struct LateStop : ConversionListener {
         bool stop = false;
         bool StopRequested() override { return stop; }
@@ -446,7 +446,7 @@ TEST(Dictionary, ARunsDictionaryIsNamedAfterItsFolderAndTitledByItsIndexPage) {
     }
 }
 
-TEST(Dictionary, UsageErrorsOfTheDictionaryOptions) {
+TEST(DictionaryTest, UsageErrorsOfTheDictionaryOptions) {
     Workspace workspace;
     workspace.Write(kSite);
     std::string site = workspace.Typed("site");

@@ -53,7 +53,7 @@ std::string Interrupted() {
 // A second run on the same output folder, started while the first is under way (the same source
 // again, or a sibling source that shares "../mdxData"), is refused at once and touches nothing;
 // the first one finishes as if alone.
-TEST(Fault, ASecondRunOnTheSameOutputIsRefusedAndTouchesNothing) {
+TEST(FaultTest, ASecondRunOnTheSameOutputIsRefusedAndTouchesNothing) {
     Workspace workspace;
     workspace.Write(kSite);
     workspace.Write({{"sibling/s.html", "<title>S</title>"}, {"sibling/s.png", "s"}});
@@ -105,7 +105,7 @@ TEST(Fault, ASecondRunOnTheSameOutputIsRefusedAndTouchesNothing) {
 
 // Each run writes a temporary file of its own, created new: never one that another run, or a
 // run that was killed, left behind.
-TEST(Fault, EachRunWritesATemporaryFileOfItsOwn) {
+TEST(FaultTest, EachRunWritesATemporaryFileOfItsOwn) {
     Workspace workspace;
     workspace.Write(kSite);
     workspace.WriteFile("mdxData/txt/coverted.txt.part", "left by a killed run");
@@ -131,7 +131,7 @@ TEST(Fault, EachRunWritesATemporaryFileOfItsOwn) {
 // The stop request is looked at while a page is read, line by line, and once more before the
 // result is put in place: a stop asked for at any of those moments keeps the last good output
 // and the status says "interrupted".
-TEST(Fault, AStopAskedForDuringTheLastPageKeepsTheLastGoodOutput) {
+TEST(FaultTest, AStopAskedForDuringTheLastPageKeepsTheLastGoodOutput) {
     Workspace workspace;
     workspace.Write({{"site/long.html", LongPage(50)}});
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -157,7 +157,7 @@ TEST(Fault, AStopAskedForDuringTheLastPageKeepsTheLastGoodOutput) {
 }
 
 // A stop asked for early in a large page is seen long before the page has been read.
-TEST(Fault, AStopAskedForInALargePageEndsItsReading) {
+TEST(FaultTest, AStopAskedForInALargePageEndsItsReading) {
     Workspace workspace;
     std::string page = LongPage(100000);
     workspace.Write({{"site/big.html", page}});
@@ -173,7 +173,7 @@ TEST(Fault, AStopAskedForInALargePageEndsItsReading) {
 // ---- Faults of the file system
 // ---------------------------------------------------------------------
 
-TEST(Fault, AReadErrorInTheMiddleOfAPageStopsTheRunAndKeepsTheLastGoodOutput) {
+TEST(FaultTest, AReadErrorInTheMiddleOfAPageStopsTheRunAndKeepsTheLastGoodOutput) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -199,7 +199,7 @@ TEST(Fault, AReadErrorInTheMiddleOfAPageStopsTheRunAndKeepsTheLastGoodOutput) {
     EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
 }
 
-TEST(Fault, AFailedRenameKeepsTheLastGoodOutputAndRemovesTheTemporaryFile) {
+TEST(FaultTest, AFailedRenameKeepsTheLastGoodOutputAndRemovesTheTemporaryFile) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -224,7 +224,7 @@ TEST(Fault, AFailedRenameKeepsTheLastGoodOutputAndRemovesTheTemporaryFile) {
 }
 
 // A page listed but gone when it is opened is one page lost, not a failed run.
-TEST(Fault, APageThatVanishesIsReportedAndTheRunGoesOn) {
+TEST(FaultTest, APageThatVanishesIsReportedAndTheRunGoesOn) {
     Workspace workspace;
     workspace.Write(kSite);
     FaultyFileSystem faulty;
@@ -243,7 +243,7 @@ TEST(Fault, APageThatVanishesIsReportedAndTheRunGoesOn) {
 }
 
 // An output folder that cannot be created is named, with the real cause: not a missing file.
-TEST(Fault, AnOutputFolderThatCannotBeCreatedIsNamedWithItsCause) {
+TEST(FaultTest, AnOutputFolderThatCannotBeCreatedIsNamedWithItsCause) {
     struct Case {
         const char16_t* folder;
         std::string shown;
@@ -280,7 +280,7 @@ TEST(Fault, AnOutputFolderThatCannotBeCreatedIsNamedWithItsCause) {
 }
 
 // A read-only file system is not "access denied".
-TEST(Fault, AReadOnlyFileSystemIsCalledSo) {
+TEST(FaultTest, AReadOnlyFileSystemIsCalledSo) {
     Workspace workspace;
     workspace.Write(kSite);
     FaultyFileSystem faulty;

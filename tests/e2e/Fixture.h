@@ -24,14 +24,18 @@
 
 #include "cli/Console.h"
 #include "tests/TestFolders.h"
-#include "tests/Utf8.h"
+#include "tests/TestText.h"
 #include "text/WideText.h"
 
 namespace folion::e2e {
 
 namespace fs = std::filesystem;
-using test::AppendUtf8;
 using test::CurrentFolder;
+using test::FromUtf16Le;
+using test::Utf16;
+using test::Utf16Le;
+using test::Utf16LeWithMark;
+using test::Utf8;
 
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
@@ -40,69 +44,6 @@ inline constexpr char kSeparator = '/';
 #endif
 
 // ---- Text ---------------------------------------------------------------------------------------
-// Written here rather than taken from the program, so that the expectations do not lean on the
-// code they check.
-
-// UTF-8 test text to UTF-16. The fixtures are valid UTF-8; a stray byte becomes U+FFFD.
-inline std::u16string Utf16(std::string_view utf8) {
-    std::u16string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto byte = static_cast<unsigned char>(utf8[i]);
-        int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += static_cast<std::size_t>(extra) + 1;
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
-// UTF-16 to UTF-8; a lone surrogate is kept as its own three bytes, so nothing is lost.
-inline std::string Utf8(std::u16string_view utf16) {
-    std::string out;
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t c = utf16[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-            ++i;
-        }
-        AppendUtf8(c, out);
-    }
-    return out;
-}
-
-// The UTF-16LE bytes of UTF-8 text, behind FF FE when `withMark`.
-inline std::string Utf16Le(std::string_view utf8, bool withMark = true) {
-    std::string bytes = withMark ? "\xFF\xFE" : "";
-    for (char16_t unit : Utf16(utf8)) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
-// UTF-16LE bytes without their mark to UTF-8; a last odd byte is reported.
-inline std::string FromUtf16Le(std::string_view bytes) {
-    EXPECT_EQ(bytes.size() % 2, 0u) << "odd number of bytes in UTF-16LE text";
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-    return Utf8(units);
-}
 
 // Each line followed by CR LF: how the dictionary source text ends every line.
 inline std::string Lines(std::initializer_list<std::string_view> lines) {
@@ -203,10 +144,9 @@ inline std::string FirstHeadword(const std::string& entry) {
     return entry.substr(0, entry.find("\r\n"));
 }
 
-// ---- The user's language
-// -------------------------------------------------------------------------- The tests run under a
-// Chinese locale and under another one, and the command speaks the locale's language: Chinese when
-// the first of LC_ALL, LC_MESSAGES and LANG that is set begins with "zh".
+// ---- The user's language -----------------------------------------------------------------------
+// The tests run under a Chinese locale and under another one, and the command speaks the locale's
+// language: Chinese when the first of LC_ALL, LC_MESSAGES and LANG that is set begins with "zh".
 
 inline bool ChineseMessages() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

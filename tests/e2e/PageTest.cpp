@@ -23,7 +23,7 @@ PageCase LinksTo(const std::vector<PageCase>& pages) {
     return links;
 }
 
-TEST(Page, HeadwordsComeFromTitlesOrTheFileNameAndLinksCarryTheFirstOne) {
+TEST(PageTest, HeadwordsComeFromTitlesOrTheFileNameAndLinksCarryTheFirstOne) {
     std::vector<PageCase> pages = {
         // One line: as written, untrimmed, up to the first closing marker.
         {"untrimmed.html", "<title>  Foo  Bar </title>\r\n<body>\r\n<p>x</p>\r\n",
@@ -94,7 +94,7 @@ TEST(Page, HeadwordsComeFromTitlesOrTheFileNameAndLinksCarryTheFirstOne) {
 // The body runs from the text after the body tag to the text before "</body>": a page saved on
 // one line keeps its text. Empty lines are left out, and so is text of blanks alone around the
 // body tags.
-TEST(Page, BodyLinesRunFromTheBodyTagToTheBodyEnd) {
+TEST(PageTest, BodyLinesRunFromTheBodyTagToTheBodyEnd) {
     std::vector<PageCase> pages = {
         {"end.html",
          "<title>End</title>\r\n<body>\r\n<p>a</p>\r\n<p>last</p></body>\r\n<p>never</p>\r\n",
@@ -135,7 +135,7 @@ TEST(Page, BodyLinesRunFromTheBodyTagToTheBodyEnd) {
 
 // Comments are taken out exactly, wherever they begin and end, and the same page with CR LF and
 // with LF line ends gives the same entry.
-TEST(Page, CommentsAreRemovedExactlyWhateverTheLineEnds) {
+TEST(PageTest, CommentsAreRemovedExactlyWhateverTheLineEnds) {
     const std::vector<std::string> lines = {
         "<title>Comments</title>",
         "<body>",
@@ -181,7 +181,7 @@ TEST(Page, CommentsAreRemovedExactlyWhateverTheLineEnds) {
 
 // A Texinfo page as makeinfo writes it: comments in the middle of lines, and code examples in
 // <pre> whose blank lines are part of the code.
-TEST(Page, TexinfoPagesKeepTheirTextAndTheBlankLinesOfTheirCode) {
+TEST(PageTest, TexinfoPagesKeepTheirTextAndTheBlankLinesOfTheirCode) {
     const std::string page =
         "<!DOCTYPE html>\n"
         "<html>\n"
@@ -238,7 +238,7 @@ TEST(Page, TexinfoPagesKeepTheirTextAndTheBlankLinesOfTheirCode) {
 
 // Page text cannot break the layout of the dictionary source text: a line "</>" closes an
 // entry, and a CR or LF starts a new line.
-TEST(Page, PageTextCannotBreakTheEntryLayout) {
+TEST(PageTest, PageTextCannotBreakTheEntryLayout) {
     std::vector<PageCase> pages = {
         {"close-line.html",
          "<title>Close</title>\r\n<body>\r\n<p>a</p>\r\n</>\r\n</><!-- x -->\r\n </>\r\n"
@@ -270,7 +270,7 @@ TEST(Page, PageTextCannotBreakTheEntryLayout) {
 // A title that begins with a stray byte-order mark gives its headword without it, in the entry and
 // in the links to it alike: at the start of a UTF-8 output, a reader would take it for the
 // file's mark and drop it.
-TEST(Page, AStrayMarkBeforeATitleIsDropped) {
+TEST(PageTest, AStrayMarkBeforeATitleIsDropped) {
     // The pages say they are UTF-8, so that EF BB BF reads as U+FEFF in every system code page.
     const std::string utf8 = "<meta charset=\"utf-8\">\r\n";
     std::vector<PageCase> pages = {
@@ -299,7 +299,7 @@ TEST(Page, AStrayMarkBeforeATitleIsDropped) {
 
 // The "&nbsp;" rule of titles keeps what follows the last one, in one pass: a title of megabytes
 // is read as fast as its bytes.
-TEST(Page, LongTitlesWithManyNonBreakingSpaces) {
+TEST(PageTest, LongTitlesWithManyNonBreakingSpaces) {
     std::string title;
     while (title.size() < 2'000'000)
         title += "word&nbsp;";
@@ -316,7 +316,7 @@ TEST(Page, LongTitlesWithManyNonBreakingSpaces) {
 
 // Titles are plain text: character references are decoded once, left to right, and escaped
 // back where a title goes into a link.
-TEST(Page, CharacterReferencesInTitlesAreDecodedOnce) {
+TEST(PageTest, CharacterReferencesInTitlesAreDecodedOnce) {
     std::vector<PageCase> pages = {
         {"amp.html", "<title>Tom &amp; Jerry</title>", Entry({"Tom & Jerry"})},
         {"dash.html", "<title>Contents &#8212; Python</title>", Entry({"Contents — Python"})},
@@ -341,17 +341,18 @@ TEST(Page, CharacterReferencesInTitlesAreDecodedOnce) {
 
 // A byte-order mark decides how a page is read, for the converter and the title lookup alike;
 // other pages are in the code page given with --encoding.
-TEST(Page, MarkedPagesAreReadByTheirMarkOthersInTheGivenEncoding) {
+TEST(PageTest, MarkedPagesAreReadByTheirMarkOthersInTheGivenEncoding) {
     std::vector<PageCase> pages = {
         {"utf16.html",
-         Utf16Le("<title>宽字符</title>\r\n<body>\r\n<p>第一</p>\r\n\r\n"
-                 "<p>二</p>\n</body>\r\n<p>x</p>"),
+         Utf16LeWithMark("<title>宽字符</title>\r\n<body>\r\n<p>第一</p>\r\n\r\n"
+                         "<p>二</p>\n</body>\r\n<p>x</p>"),
          Entry({"宽字符", "<p>第一</p>", "<p>二</p>"})},
-        {"utf16-odd.html", Utf16Le("<body>\r\n<p>odd</p>") + "A",
+        {"utf16-odd.html", Utf16LeWithMark("<body>\r\n<p>odd</p>") + "A",
          Entry({"utf16-odd", "<p>odd</p>"})},
-        {"utf16-empty-line.html", Utf16Le("\r\n\r\n<title>After Empty</title>\r\n"),
+        {"utf16-empty-line.html", Utf16LeWithMark("\r\n\r\n<title>After Empty</title>\r\n"),
          Entry({"After Empty"})},
-        {"utf16-split.html", Utf16Le("<title>\r\n宽\r\n\r\n字</title>\r\n"), Entry({"宽 字"})},
+        {"utf16-split.html", Utf16LeWithMark("<title>\r\n宽\r\n\r\n字</title>\r\n"),
+         Entry({"宽 字"})},
         {"utf8-mark.html", "\xEF\xBB\xBF<title>中文标题</title>\r\n<body>\r\n<p>内容</p>\r\n",
          Entry({"中文标题", "<p>内容</p>"})},
         {"gbk.html", "<title>\xD6\xD0\xCE\xC4</title>\r\n<body>\r\n<p>\xC4\xDA\xC8\xDD</p>\r\n",
@@ -374,7 +375,7 @@ TEST(Page, MarkedPagesAreReadByTheirMarkOthersInTheGivenEncoding) {
 // A page without a mark is read in the encoding that a <meta> tag in its first 1,024 bytes
 // declares; only a page that declares none that is known is read in the code page given with
 // --encoding. The title lookup reads each page the same way.
-TEST(Page, PagesAreReadInTheEncodingTheyDeclare) {
+TEST(PageTest, PagesAreReadInTheEncodingTheyDeclare) {
     const std::string gbkTitle = "<title>\xD6\xD0\xCE\xC4</title>\r\n";
     const std::map<std::string, std::string> undeclaredByCodePage = {
         {"GBK", "中文"}, {"1252", "\xC3\x96\xC3\x90\xC3\x8E\xC3\x84"},  // ÖÐÎÄ
@@ -452,7 +453,7 @@ TEST(Page, PagesAreReadInTheEncodingTheyDeclare) {
 
 // Where the platform lacks a declared encoding (wine has no GB18030), its pages are read in the
 // code page as before, and one warning says so for the whole run.
-TEST(Page, ADeclaredEncodingThePlatformLacksFallsBackWithOneWarning) {
+TEST(PageTest, ADeclaredEncodingThePlatformLacksFallsBackWithOneWarning) {
     const std::string page = "<meta charset=\"gb18030\">\r\n<title>\xD6\xD0</title>\r\n";
     Workspace workspace;
     workspace.WriteFile("site/a.html", page);
@@ -484,7 +485,7 @@ TEST(Page, ADeclaredEncodingThePlatformLacksFallsBackWithOneWarning) {
 
 // Bytes that are not valid in a page's encoding become U+FFFD, one for each maximal invalid
 // sequence, as browsers read them.
-TEST(Page, InvalidBytesBecomeOneReplacementPerInvalidSequence) {
+TEST(PageTest, InvalidBytesBecomeOneReplacementPerInvalidSequence) {
     std::vector<PageCase> pages = {
         {"utf8.html",
          "<meta charset=\"utf-8\">\n<body>\n<p>\xF1\x82"
@@ -512,7 +513,7 @@ TEST(Page, InvalidBytesBecomeOneReplacementPerInvalidSequence) {
 // With --keep-styles the head's style sheets come along: its stylesheet links, with their hrefs
 // naming files of the data folder, and its <style> blocks, after the headwords and before the
 // body. Without it the entries are as they were.
-TEST(Page, KeepStylesBringsTheHeadsStyleSheetsAlong) {
+TEST(PageTest, KeepStylesBringsTheHeadsStyleSheetsAlong) {
     const std::string sphinx =
         "<!DOCTYPE html>\n"
         "<html lang=\"en\">\n"
@@ -586,7 +587,7 @@ TEST(Page, KeepStylesBringsTheHeadsStyleSheetsAlong) {
 
 // The title lookup reads a linked page exactly as the converter does, so odd bytes cannot make
 // a link and its target's headword disagree.
-TEST(Page, LinksAgreeWithHeadwordsOnPagesWithOddBytes) {
+TEST(PageTest, LinksAgreeWithHeadwordsOnPagesWithOddBytes) {
     std::vector<PageCase> pages = {
         {"eof-mark.html", "\x1A\r\n<title>Sub\x1Astitute</title>\r\n", Entry({"Sub\x1Astitute"})},
         {"lone-cr.html", "<p>\r<title>One\rTwo</title>\r\n", Entry({"One Two"})},
@@ -605,7 +606,7 @@ TEST(Page, LinksAgreeWithHeadwordsOnPagesWithOddBytes) {
 
 // A page without a mark is read in the system's code page: a GBK page reads as Chinese where
 // that is GBK (936), and as what its bytes mean elsewhere. The tests run under several locales.
-TEST(Page, PagesWithoutAMarkAreReadInTheSystemCodePage) {
+TEST(PageTest, PagesWithoutAMarkAreReadInTheSystemCodePage) {
     const std::map<std::string, std::string> headwordByCodePage = {
         {"936", "中文"},
         {"GBK", "中文"},

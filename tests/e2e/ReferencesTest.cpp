@@ -52,7 +52,7 @@ void ExpectRewritten(const std::vector<LineCase>& cases, const char* heading) {
         EXPECT_EQ(got[i], want[i]) << "line " << i;
 }
 
-TEST(References, LocalPageLinksBecomeEntryLinksInPlace) {
+TEST(ReferencesTest, LocalPageLinksBecomeEntryLinksInPlace) {
     ExpectRewritten(
         {
             {R"(<a href="t.html">t.html</a>)", R"(<a href="entry://T">t.html</a>)"},
@@ -85,7 +85,7 @@ TEST(References, LocalPageLinksBecomeEntryLinksInPlace) {
         "page links");
 }
 
-TEST(References, OtherLocalLinksBecomeBareFileNames) {
+TEST(ReferencesTest, OtherLocalLinksBecomeBareFileNames) {
     ExpectRewritten(
         {
             {R"(<a href="img/a.png">img/a.png</a>)", R"(<a href="a.png">img/a.png</a>)"},
@@ -99,7 +99,7 @@ TEST(References, OtherLocalLinksBecomeBareFileNames) {
         "other local links");
 }
 
-TEST(References, LinksOutOfTheTreeStayAsWritten) {
+TEST(ReferencesTest, LinksOutOfTheTreeStayAsWritten) {
     std::vector<LineCase> cases;
     for (const char* value :
          {"http://example.com/t.html", "HTTPS://example.com/", "mailto:ann@example.com",
@@ -123,7 +123,7 @@ constexpr char kOtherCaseSource[] = R"(<img SRC="a.png">)";
 constexpr char kOtherCaseSource[] = R"(<img SRC="A.PNG">)";
 #endif
 
-TEST(References, SourcesBecomeBareFileNames) {
+TEST(ReferencesTest, SourcesBecomeBareFileNames) {
     ExpectRewritten(
         {
             {R"(<img src="img/a.png" alt="img/a.png">)", R"(<img src="a.png" alt="img/a.png">)"},
@@ -160,7 +160,7 @@ TEST(References, SourcesBecomeBareFileNames) {
         "sources");
 }
 
-TEST(References, ALineWithLinksAndSourcesGetsBothRewritten) {
+TEST(ReferencesTest, ALineWithLinksAndSourcesGetsBothRewritten) {
     ExpectRewritten(
         {
             {R"(<a href="t.html"><img src="img/a.png" alt="t.html"></a>)",
@@ -211,7 +211,7 @@ const Tree kSphinxSite = {
      "</body>\n</html>\n"},
 };
 
-TEST(References, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
+TEST(ReferencesTest, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
     Workspace workspace;
     workspace.Write(kSphinxSite);
 

@@ -34,7 +34,7 @@ const std::string kDictionary =
            "<img src=\"logo.png\">"}) +
     Entry({"A page", "<p>中文</p>", "<link href=\"style.css\" rel=\"stylesheet\">"});
 
-TEST(Run, WritesTheDictionaryAndTheDataFolderBesideTheSource) {
+TEST(RunTest, WritesTheDictionaryAndTheDataFolderBesideTheSource) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -50,7 +50,7 @@ TEST(Run, WritesTheDictionaryAndTheDataFolderBesideTheSource) {
     EXPECT_NE(bytes.find("\x2D\x4E\x87\x65"), std::string::npos) << "中文 in UTF-16LE";
     ExpectEntries(FromUtf16Le(bytes.substr(2)), SplitEntries(kDictionary));
 #ifndef _WIN32
-    EXPECT_EQ(bytes, Utf16Le(kDictionary));
+    EXPECT_EQ(bytes, Utf16LeWithMark(kDictionary));
 #endif
 
     EXPECT_EQ(workspace.DataFiles(), (std::map<std::string, std::string>{
@@ -66,7 +66,7 @@ TEST(Run, WritesTheDictionaryAndTheDataFolderBesideTheSource) {
 
 // A copy that holds its file's bytes already is left as it is; one that does not, even of the
 // same size, is replaced.
-TEST(Run, ASecondRunGivesTheSameOutputAndReplacesStaleDataFiles) {
+TEST(RunTest, ASecondRunGivesTheSameOutputAndReplacesStaleDataFiles) {
     Workspace workspace;
     workspace.Write(kSite);
     ASSERT_EQ(workspace.Convert("site", WithPageEncoding()).status, 0);
@@ -95,7 +95,7 @@ TEST(Run, ASecondRunGivesTheSameOutputAndReplacesStaleDataFiles) {
     EXPECT_EQ(workspace.Names("mdxData/data"), (std::vector<std::string>{"logo.png", "style.css"}));
 }
 
-TEST(Run, Utf8OutputHasTheSameLinesWithoutAMark) {
+TEST(RunTest, Utf8OutputHasTheSameLinesWithoutAMark) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -107,7 +107,7 @@ TEST(Run, Utf8OutputHasTheSameLinesWithoutAMark) {
     ExpectEntries(bytes, SplitEntries(kDictionary));
 }
 
-TEST(Run, QuietRunPrintsNothing) {
+TEST(RunTest, QuietRunPrintsNothing) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -122,7 +122,7 @@ TEST(Run, QuietRunPrintsNothing) {
     }
 }
 
-TEST(Run, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
+TEST(RunTest, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
     Workspace workspace;
     workspace.Write(kSite);
     CapturingConsole terminal;

@@ -84,7 +84,7 @@ private:
     bool m_waited = false;
 };
 
-TEST(Signal, EndingTheProcessLeavesNoTemporaryFileAndKeepsTheLastGoodOutput) {
+TEST(SignalTest, EndingTheProcessLeavesNoTemporaryFileAndKeepsTheLastGoodOutput) {
     Workspace workspace;
     workspace.Write({{"site/links.html", "<title>Old</title>"}});
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -129,7 +129,7 @@ TEST(Signal, EndingTheProcessLeavesNoTemporaryFileAndKeepsTheLastGoodOutput) {
 
 // With --mdx the dictionary is read and packed while the run goes on, into scratch files of its
 // own beside the run's temporary file: a second Ctrl-C must take them all with it.
-TEST(Signal, ASecondInterruptDuringADictionaryRunLeavesNoScratchFile) {
+TEST(SignalTest, ASecondInterruptDuringADictionaryRunLeavesNoScratchFile) {
     Workspace workspace;
     workspace.Write({{"site/links.html", "<title>Old</title>"}, {"site/a.png", "picture"}});
     ASSERT_EQ(workspace.Convert("site").status, 0);

@@ -29,7 +29,7 @@ private:
     bool m_existed;
 };
 
-TEST(TypedPath, EveryFormOfTheSamePathGivesTheSameOutputBesideIt) {
+TEST(TypedPathTest, EveryFormOfTheSamePathGivesTheSameOutputBesideIt) {
     Workspace workspace;
     workspace.Write(kSite);
     workspace.MakeFolder("other");
@@ -76,7 +76,7 @@ TEST(TypedPath, EveryFormOfTheSamePathGivesTheSameOutputBesideIt) {
     }
 }
 
-TEST(TypedPath, ASubfolderGetsItsOutputInItsParentFolder) {
+TEST(TypedPathTest, ASubfolderGetsItsOutputInItsParentFolder) {
     Workspace workspace;
     workspace.Write(kSite);
 
@@ -89,7 +89,7 @@ TEST(TypedPath, ASubfolderGetsItsOutputInItsParentFolder) {
               (std::map<std::string, std::string>{{"note.txt", "note"}}));
 }
 
-TEST(TypedPath, AnEmptyPathAsksForOneAndCreatesNothing) {
+TEST(TypedPathTest, AnEmptyPathAsksForOneAndCreatesNothing) {
     Workspace workspace;
     workspace.Write(kSite);
     DriveRootWatch driveRoot(workspace);
@@ -106,7 +106,7 @@ TEST(TypedPath, AnEmptyPathAsksForOneAndCreatesNothing) {
     EXPECT_EQ(workspace.Names("site"), (std::vector<std::string>{"index.html", "sub"}));
 }
 
-TEST(TypedPath, APathThatIsNoFolderIsNamedAsTypedAndNothingIsCreated) {
+TEST(TypedPathTest, APathThatIsNoFolderIsNamedAsTypedAndNothingIsCreated) {
     Workspace workspace;
     workspace.Write(kSite);
     DriveRootWatch driveRoot(workspace);

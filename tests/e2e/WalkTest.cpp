@@ -17,7 +17,7 @@
 namespace folion::e2e {
 namespace {
 
-TEST(Walk, PagesAreNamesEndingInHtmlOrHtmAllElseIsCopied) {
+TEST(WalkTest, PagesAreNamesEndingInHtmlOrHtmAllElseIsCopied) {
     Workspace workspace;
     std::vector<std::string> entries = WritePages(workspace, "site",
                                                   {
@@ -48,7 +48,7 @@ TEST(Walk, PagesAreNamesEndingInHtmlOrHtmAllElseIsCopied) {
                                      }));
 }
 
-TEST(Walk, FoldersWhoseNameBeginsWithADotAreSkipped) {
+TEST(WalkTest, FoldersWhoseNameBeginsWithADotAreSkipped) {
     Workspace workspace;
     workspace.Write({
         {"site/.git/config.html", "<title>Hidden</title>"},
@@ -68,7 +68,7 @@ TEST(Walk, FoldersWhoseNameBeginsWithADotAreSkipped) {
 
 // The same tree gives the same output on every machine: each folder is listed by its names with
 // a-z taken as A-Z, ties by the exact names, and walked depth-first in that order.
-TEST(Walk, PosixListsEachFolderInTheFixedOrder) {
+TEST(WalkTest, PosixListsEachFolderInTheFixedOrder) {
     Workspace workspace;
     for (const char* name : {"b.html", "A.html", "a.html", "Z.html", "[.html", "_x.html",
                              "a.b.html", "ab.html", "l.html", "m/in.html", "m/In.html", "n.html"}) {
@@ -86,7 +86,7 @@ TEST(Walk, PosixListsEachFolderInTheFixedOrder) {
 
 // A name that is not UTF-8 reaches the file system unchanged, so such a file is converted or
 // copied like any other.
-TEST(Walk, NamesThatAreNotUtf8AreKeptByteForByte) {
+TEST(WalkTest, NamesThatAreNotUtf8AreKeptByteForByte) {
     Workspace workspace;
     workspace.Write({{"site/index.html", "<title>Index</title>"}});
     const fs::path site = workspace.Native("site");
@@ -107,7 +107,7 @@ TEST(Walk, NamesThatAreNotUtf8AreKeptByteForByte) {
 // UTF-8 is read in the code page of pages that declare nothing, when that reads it whole, else
 // each byte that is not UTF-8 is U+FFFD: the output never holds a lone surrogate. The copy in
 // the data folder keeps the file's own name bytes.
-TEST(Walk, NamesThatAreNotUtf8BecomeTextInTheFallbackCodePage) {
+TEST(WalkTest, NamesThatAreNotUtf8BecomeTextInTheFallbackCodePage) {
     struct Case {
         const char* encoding;
         std::string gbkName;   // B0 A1: "啊" in GBK, not UTF-8
@@ -140,7 +140,7 @@ TEST(Walk, NamesThatAreNotUtf8BecomeTextInTheFallbackCodePage) {
 // A "\" inside a POSIX file name is a character of the name, not a folder separator: the file
 // is read under its own name, and its text form is U+F05C. Its copy is "_" there, as Windows
 // holds no "\" in a name.
-TEST(Walk, ABackslashInANameIsNoSeparator) {
+TEST(WalkTest, ABackslashInANameIsNoSeparator) {
     Workspace workspace;
     workspace.Write({
         {"site/x\\y.html", "<body>\n<p>backslash</p>\n"},
@@ -163,7 +163,7 @@ TEST(Walk, ABackslashInANameIsNoSeparator) {
 
 // The walk reaches the parent of the source through a folder link: the output root there is
 // never entered, on the first run (just created) or on a later one (full of output).
-TEST(Walk, TheOutputRootIsNeverWalked) {
+TEST(WalkTest, TheOutputRootIsNeverWalked) {
     Workspace workspace;
     workspace.Write({
         {"site/index.html", "<title>Index</title>"},
@@ -197,7 +197,7 @@ TEST(Walk, TheOutputRootIsNeverWalked) {
 // A folder of the tree is walked where it lies and never through a link to it, so that its
 // pages give one entry each and their relative links resolve from their real place: links back
 // up the walk path, to the folder itself, or across the tree are not followed.
-TEST(Walk, FolderLinksIntoTheTreeAreNotFollowed) {
+TEST(WalkTest, FolderLinksIntoTheTreeAreNotFollowed) {
     Workspace workspace;
     workspace.Write({
         {"site/a/p.html", "<title>P</title>\r\n<body>\r\n<a href=\"../q.html\">q</a>\r\n"},
@@ -222,7 +222,7 @@ TEST(Walk, FolderLinksIntoTheTreeAreNotFollowed) {
 
 // A folder outside the tree is walked through a link to it, once per run: met again, through
 // another link or a link inside it, it is skipped and reported like a cycle.
-TEST(Walk, FoldersOutsideTheTreeAreWalkedOnce) {
+TEST(WalkTest, FoldersOutsideTheTreeAreWalkedOnce) {
     Workspace workspace;
     workspace.Write({
         {"ext/e.html", "<title>E</title>\r\n"},
@@ -295,7 +295,7 @@ private:
 
 // Only regular files are converted or copied; a link to a FIFO gives the title "None" without
 // waiting for a writer that never comes.
-TEST(Walk, SpecialFilesAreSkippedAndReportedAndNeverOpened) {
+TEST(WalkTest, SpecialFilesAreSkippedAndReportedAndNeverOpened) {
     Workspace workspace;
     workspace.Write({
         {"site/page.html",
@@ -331,7 +331,7 @@ TEST(Walk, SpecialFilesAreSkippedAndReportedAndNeverOpened) {
 
 // What could not be read, copied or listed is reported as it happens, counted, and makes the
 // exit status 1; the rest of the tree is still converted.
-TEST(Walk, InputThatCannotBeReadOrCopiedIsReportedWithExitStatusOne) {
+TEST(WalkTest, InputThatCannotBeReadOrCopiedIsReportedWithExitStatusOne) {
     Workspace workspace;
     workspace.Write({{"site/ok.html", "<title>OK</title>"}, {"site/ok.png", "png"}});
     fs::create_symlink("nowhere.html", workspace.Native("site/gone.html"));
@@ -395,7 +395,7 @@ private:
     bool m_switched = false;
 };
 
-TEST(Walk, UnreadablePagesAndUnlistableFoldersAreReported) {
+TEST(WalkTest, UnreadablePagesAndUnlistableFoldersAreReported) {
     Workspace workspace;
     workspace.Write({
         {"site/ok.html", "<title>OK</title>"},
@@ -428,7 +428,7 @@ TEST(Walk, UnreadablePagesAndUnlistableFoldersAreReported) {
 
 // Without the source's own listing there is nothing to convert: the run could not run, and an
 // empty dictionary must not replace the last good one.
-TEST(Walk, ASourceThatCannotBeListedKeepsTheLastGoodOutput) {
+TEST(WalkTest, ASourceThatCannotBeListedKeepsTheLastGoodOutput) {
     Workspace workspace;
     workspace.Write({{"site/ok.html", "<title>OK</title>"}, {"site/ok.png", "png"}});
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -456,7 +456,7 @@ TEST(Walk, ASourceThatCannotBeListedKeepsTheLastGoodOutput) {
 
 // A data file is copied under a temporary name and renamed over the old copy: a copy that fails
 // (here a read error: /proc/self/mem cannot be read at its start) leaves the last good copy.
-TEST(Walk, ACopyThatFailsKeepsTheLastGoodCopy) {
+TEST(WalkTest, ACopyThatFailsKeepsTheLastGoodCopy) {
     Workspace workspace;
     workspace.Write({{"site/ok.html", "<title>OK</title>"}, {"site/pic.png", "good"}});
     ASSERT_EQ(workspace.Convert("site").status, 0);
@@ -482,7 +482,7 @@ TEST(Walk, ACopyThatFailsKeepsTheLastGoodCopy) {
 // earlier, different file holds (letter case compared as Windows does) gets "stem~2.ext", and
 // the pages that point at it follow. A file with the same name and bytes shares the earlier
 // copy; the same bytes under another name keep their own.
-TEST(Walk, DataFilesWhoseNamesCollideAreRenamed) {
+TEST(WalkTest, DataFilesWhoseNamesCollideAreRenamed) {
     Workspace workspace;
     workspace.Write({
         {"site/a/pic.png", "one"},
@@ -568,7 +568,7 @@ TEST(Walk, DataFilesWhoseNamesCollideAreRenamed) {
 
 // Missing links and colliding headwords can come by the thousand: counted always, listed only
 // with -v.
-TEST(Walk, MissingLinksAndHeadwordCollisionsAreListedOnlyWhenVerbose) {
+TEST(WalkTest, MissingLinksAndHeadwordCollisionsAreListedOnlyWhenVerbose) {
     Workspace workspace;
     workspace.Write({
         {"site/a.html",

@@ -1,5 +1,5 @@
-// What the window's tests share: fixture files on disk, texts written as the user reads them,
-// and a gate that holds a run after its first file.
+// What the window's tests share: fixture files on disk, texts written as the user reads them in
+// either language, and a gate that holds a run after its first file.
 #pragma once
 
 #include <QByteArray>
@@ -10,14 +10,34 @@
 #include <QSemaphore>
 #include <QString>
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 
 #include "gui/FolionWindow.h"
 #include "gui/RunWorker.h"
 
 namespace folion::gui_test {
 
+using gui::FolionWindow;
+using gui::RunWorker;
+
 // The expected texts are literals here, not taken from the program.
 inline QString Text(const char16_t* text) { return QString::fromUtf16(text); }
+
+// The tests run under a Chinese locale and under another one, and the window speaks the locale's
+// language: Chinese when the first of LC_ALL, LC_MESSAGES and LANG that is set begins with "zh".
+inline bool ChineseLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return std::string_view(value).starts_with("zh");
+    }
+    return false;
+}
+
+// What the window says, in the language of the locale the test runs under.
+inline QString Said(const char16_t* chinese, const char16_t* english) {
+    return Text(ChineseLocale() ? chinese : english);
+}
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -39,8 +59,8 @@ class RunGate {
 public:
     enum class Hold { AfterFirstFile, BeforeDictionary };
 
-    explicit RunGate(CFolionWindow& window, Hold hold = Hold::AfterFirstFile)
-        : m_worker(window.findChild<CRunWorker*>()) {
+    explicit RunGate(FolionWindow& window, Hold hold = Hold::AfterFirstFile)
+        : m_worker(window.findChild<RunWorker*>()) {
         // A direct connection runs on the worker thread, inside the run.
         auto holdHere = [this] {
             if (m_open) return;
@@ -49,13 +69,13 @@ public:
         };
         if (hold == Hold::AfterFirstFile) {
             m_connection = QObject::connect(
-                m_worker, &CRunWorker::Progress, m_worker,
+                m_worker, &RunWorker::Progress, m_worker,
                 [holdHere](qint64 done, qint64) {
                     if (done == 1) holdHere();
                 },
                 Qt::DirectConnection);
         } else {
-            m_connection = QObject::connect(m_worker, &CRunWorker::BuildingDictionary, m_worker,
+            m_connection = QObject::connect(m_worker, &RunWorker::BuildingDictionary, m_worker,
                                             holdHere, Qt::DirectConnection);
         }
     }
@@ -73,7 +93,7 @@ public:
     }
 
 private:
-    CRunWorker* m_worker;
+    RunWorker* m_worker;
     QMetaObject::Connection m_connection;
     QSemaphore m_held;
     QSemaphore m_proceed;

@@ -1,8 +1,8 @@
 // Screenshots of the window and the About box on a real X server (Xvfb), taken with
-// ImageMagick's import as a user's screenshot tool would: the Chinese texts must be drawn in a
-// real font, which the offscreen tests cannot show. The run builds the dictionary too, so that
-// the summary is as long as it gets. A last one shows the window in a dark
-// palette.
+// ImageMagick's import as a user's screenshot tool would: the texts, Chinese or English as the
+// locale says, must be drawn in a real font, which the offscreen tests cannot show. The run builds
+// the dictionary too, so that the summary is as long as it gets. A last one shows the window in
+// a dark palette.
 //
 //   folion_gui_screenshots OUTPUT_DIR SOURCE_DIR
 #include <QApplication>
@@ -17,11 +17,17 @@
 #include <clocale>
 #include <cstdio>
 
+#include "frontend/Messages.h"
 #include "gui/AboutBox.h"
 #include "gui/FolionWindow.h"
 #include "gui/PathBox.h"
 
+namespace folion::gui_test {
 namespace {
+
+using gui::AboutBox;
+using gui::FolionWindow;
+using gui::PathBox;
 
 bool TakeScreenshot(const QString& path) {
     // Let the window manager-less server settle and the window paint.
@@ -50,10 +56,10 @@ QPalette DarkPalette() {
     return dark;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int TakeScreenshots(int argc, char** argv) {
+    // As folion-gui starts: the locale's code set for pages, and its language for every text.
     std::setlocale(LC_ALL, "");
+    SetLanguage(LanguageOfEnvironment());
     QApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: folion_gui_screenshots OUTPUT_DIR SOURCE_DIR\n");
@@ -62,7 +68,7 @@ int main(int argc, char** argv) {
     const QString output = QString::fromLocal8Bit(argv[1]);
     const QString source = QString::fromLocal8Bit(argv[2]);
 
-    CFolionWindow window;
+    FolionWindow window;
     window.move(40, 40);
     window.show();
     // On a bare X server nothing gives the window the focus but itself.
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window did not become active\n");
         return 1;
     }
-    window.findChild<CPathBox*>()->setText(source);
+    window.findChild<PathBox*>()->setText(source);
     // The summary then names the dictionary's files too: the window at its tallest.
     window.findChild<QCheckBox*>(QStringLiteral("options/buildDictionary"))->setChecked(true);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
@@ -88,7 +94,7 @@ int main(int argc, char** argv) {
 
     bool aboutShot = false;
     QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<CAboutBox*>(QApplication::activeModalWidget());
+        auto* about = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
         if (about == nullptr) return;
         about->activateWindow();
         aboutShot = QTest::qWaitForWindowActive(about) &&
@@ -102,3 +108,8 @@ int main(int argc, char** argv) {
     QApplication::setPalette(DarkPalette());
     return TakeScreenshot(output + QStringLiteral("/window-dark.png")) ? 0 : 1;
 }
+
+}  // namespace
+}  // namespace folion::gui_test
+
+int main(int argc, char** argv) { return folion::gui_test::TakeScreenshots(argc, argv); }

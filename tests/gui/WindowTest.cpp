@@ -1,10 +1,13 @@
 // The window, driven in-process as a user drives it, on Qt's offscreen platform: the messages
 // for bad paths, a run started with Enter and summed up at the end, a stop that keeps the
 // earlier output, the About box, dropped and pasted folders, and the settings kept between runs.
+// CTest runs it under a Chinese locale and under C.UTF-8: every text the window shows is checked
+// in the language of the locale.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -21,20 +24,25 @@
 #include <clocale>
 #include <memory>
 
+#include "folion/Version.h"
+#include "frontend/Messages.h"
 #include "gui/AboutBox.h"
 #include "gui/FolionWindow.h"
 #include "gui/PathBox.h"
 #include "tests/gui/GuiFixture.h"
 
-using namespace folion::gui_test;
-
+namespace folion::gui_test {
 namespace {
+
+using gui::AboutBox;
+using gui::PathBox;
 
 // The window's parts, by the names a user would give them.
 struct WindowParts {
-    explicit WindowParts(CFolionWindow& window)
-        : pathBox(window.findChild<CPathBox*>(QStringLiteral("pathBox"))),
+    explicit WindowParts(FolionWindow& window)
+        : pathBox(window.findChild<PathBox*>(QStringLiteral("pathBox"))),
           ok(window.findChild<QPushButton*>(QStringLiteral("okButton"))),
+          browse(window.findChild<QPushButton*>(QStringLiteral("browseButton"))),
           stop(window.findChild<QPushButton*>(QStringLiteral("stopButton"))),
           progressBar(window.findChild<QProgressBar*>(QStringLiteral("progressBar"))),
           progressLabel(window.findChild<QLabel*>(QStringLiteral("progressLabel"))),
@@ -48,8 +56,9 @@ struct WindowParts {
           menuButton(window.findChild<QToolButton*>(QStringLiteral("menuButton"))),
           aboutAction(window.findChild<QAction*>(QStringLiteral("aboutAction"))) {}
 
-    CPathBox* pathBox;
+    PathBox* pathBox;
     QPushButton* ok;
+    QPushButton* browse;
     QPushButton* stop;
     QProgressBar* progressBar;
     QLabel* progressLabel;
@@ -74,7 +83,11 @@ void WriteSmallSite(const QString& site) {
     WriteFile(site + "/img/p.png", "png");
 }
 
-const QString kEarlierOutputKept = Text(u"已中断，转换未完成，原有的 coverted.txt 保持不变。");
+QString EarlierOutputKept() {
+    return Said(u"已中断，转换未完成，原有的 coverted.txt 保持不变。",
+                u"Interrupted: the conversion did not finish; the earlier coverted.txt is kept as "
+                u"it was.");
+}
 
 // The dictionary's header, which an MDX file begins with: its length in bytes (big-endian), then
 // the header's XML in UTF-16LE.
@@ -122,18 +135,18 @@ class WindowTest : public QObject {
 
 private:
     QTemporaryDir m_root;
-    std::unique_ptr<CFolionWindow> m_window;
+    std::unique_ptr<FolionWindow> m_window;
 
     QString Path(const QString& relative) const { return m_root.filePath(relative); }
 
-    CFolionWindow& OpenWindow() {
-        m_window = std::make_unique<CFolionWindow>();
+    FolionWindow& OpenWindow() {
+        m_window = std::make_unique<FolionWindow>();
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) qFatal("the window did not show");
         return *m_window;
     }
 
-    static bool WaitForRunEnd(CFolionWindow& window) {
+    static bool WaitForRunEnd(FolionWindow& window) {
         return QTest::qWaitFor([&] { return !window.IsRunning(); }, 30000);
     }
 
@@ -154,22 +167,30 @@ private slots:
         WriteFile(Path("bad/blocked/site/a.html"), "<title>A</title>\r\n");
         WriteFile(Path("bad/blocked/mdxData/txt"), "a file where the txt folder goes");
 
-        QTest::newRow("nothing typed") << QString() << Text(u"请输入源文件夹的路径。") << true;
+        QTest::newRow("nothing typed")
+            << QString()
+            << Said(u"请输入源文件夹的路径。", u"Please type the path of the source folder.")
+            << true;
+        const QString notFound = Said(u"找不到源文件夹：", u"Source folder not found: ");
         QString missing = Path("bad/no such folder");
-        QTest::newRow("no such folder") << missing << Text(u"找不到源文件夹：") + missing << true;
-        QTest::newRow("relative, as typed")
-            << QStringLiteral("no/such/folder") << Text(u"找不到源文件夹：no/such/folder") << true;
+        QTest::newRow("no such folder") << missing << notFound + missing << true;
+        QTest::newRow("relative, as typed") << QStringLiteral("no/such/folder")
+                                            << notFound + QStringLiteral("no/such/folder") << true;
         QString file = Path("bad/file.html");
-        QTest::newRow("a file") << file << Text(u"源路径不是文件夹：") + file << true;
+        QTest::newRow("a file") << file
+                                << Said(u"源路径不是文件夹：", u"The source is not a folder: ") +
+                                       file
+                                << true;
         QTest::newRow("output cannot be created")
-            << Path("bad/blocked/site") << Text(u"创建文件失败！") << false;
+            << Path("bad/blocked/site") << Said(u"创建文件失败！", u"Could not create the file!")
+            << false;
     }
 
     void badPathShowsItsMessage() {
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(bool, wholeMessage);
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
 
         parts.pathBox->setText(typed);
@@ -190,10 +211,41 @@ private slots:
                  QByteArray("a file where the txt folder goes"));
     }
 
+    // The window's own words, before any run: its title, the path row, the buttons and the
+    // folder picker's title.
+    void fixedTextsAreInTheLocalesLanguage() {
+        FolionWindow& window = OpenWindow();
+        WindowParts parts(window);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Folion"));
+        QLabel* pathLabel = nullptr;
+        for (QLabel* label : window.findChildren<QLabel*>())
+            if (label->buddy() == parts.pathBox) pathLabel = label;
+        QVERIFY(pathLabel != nullptr);
+        QCOMPARE(pathLabel->text(), Said(u"源文件夹(&S)：", u"&Source folder:"));
+        QCOMPARE(parts.browse->text(), Said(u"浏览…", u"Browse..."));
+        QCOMPARE(parts.menuButton->toolTip(), Said(u"菜单", u"Menu"));
+        QCOMPARE(parts.ok->text(), Said(u"确定", u"OK"));
+        QCOMPARE(parts.stop->text(), Said(u"取消", u"Cancel"));
+        QCOMPARE(parts.openOutput->text(), Said(u"打开输出文件夹(&O)", u"&Open the output folder"));
+
+        QString pickerTitle;
+        QTimer picker;
+        connect(&picker, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                pickerTitle = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        picker.start(20);
+        QTest::mouseClick(parts.browse, Qt::LeftButton);  // returns when the picker has closed
+        picker.stop();
+        QCOMPARE(pickerTitle, Said(u"选择源文件夹", u"Choose the source folder"));
+    }
+
     void enterRunsTheTreeAndSumsItUp() {
         QString site = Path(Text(u"enter/站点"));
         WriteSmallSite(site);
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(window.focusWidget(), parts.pathBox);  // ready for typing
@@ -210,7 +262,8 @@ private slots:
         QVERIFY(parts.stop->isEnabled());
         QVERIFY(!parts.outcome->isVisible());
         // The run lists the tree first, so the total is known from the first file on.
-        QTRY_COMPARE(parts.progressLabel->text(), Text(u"已处理 1 / 3 个文件"));
+        QTRY_COMPARE(parts.progressLabel->text(),
+                     Said(u"已处理 1 / 3 个文件", u"1 of 3 files handled"));
         gate.Open();
         QVERIFY(WaitForRunEnd(window));
 
@@ -218,9 +271,10 @@ private slots:
         QVERIFY(parts.ok->isEnabled());
         QVERIFY(parts.pathBox->isEnabled());
         QVERIFY(!parts.progressBar->isVisible());
-        const QString summary = Text(
+        const QString summary = Said(
             u"转换完成：网页 2 个，词条 2 条，复制文件 1 个。"
-            u"问题：指向不存在网页的链接 1 个。");
+            u"问题：指向不存在网页的链接 1 个。",
+            u"Done: 2 pages, 2 entries, 1 files copied. Problems: links to missing pages: 1.");
         QCOMPARE(parts.outcome->text(), summary);
         QVERIFY(ReadFile(Path("enter/mdxData/txt/coverted.txt")).startsWith("\xFF\xFE"));
         QCOMPARE(ReadFile(Path("enter/mdxData/data/p.png")), QByteArray("png"));
@@ -229,15 +283,18 @@ private slots:
         // The offscreen platform has no file manager to hand the folder to: the window says so.
         QTest::mouseClick(parts.openOutput, Qt::LeftButton);
         QCOMPARE(parts.outcome->text(),
-                 summary + Text(u"\n无法打开文件夹：") + Path("enter/mdxData"));
+                 summary + Said(u"\n无法打开文件夹：", u"\nCannot open the folder ") +
+                     Path("enter/mdxData"));
 
         QVERIFY(parts.problemsToggle->isVisible());
-        QCOMPARE(parts.problemsToggle->text(), Text(u"问题列表（1 条）"));
+        QCOMPARE(parts.problemsToggle->text(), Said(u"问题列表（1 条）", u"Problems (1)"));
         QVERIFY(!parts.problemList->isVisible());
         QTest::mouseClick(parts.problemsToggle, Qt::LeftButton);
         QVERIFY(parts.problemList->isVisible());
         QString problems = parts.problemList->toPlainText();
-        QVERIFY2(problems.startsWith(Text(u"警告：链接的网页不存在：")), qPrintable(problems));
+        QVERIFY2(problems.startsWith(
+                     Said(u"警告：链接的网页不存在：", u"Warning: Linked page missing: ")),
+                 qPrintable(problems));
         QVERIFY2(problems.contains(QLatin1String("gone.html")), qPrintable(problems));
         QCOMPARE(problems.count(QLatin1Char('\n')), 0);
 
@@ -245,19 +302,17 @@ private slots:
         QTest::keyClick(parts.pathBox, Qt::Key_Return);
         QVERIFY(!parts.problemList->isVisible());
         QVERIFY(WaitForRunEnd(window));
-        QCOMPARE(parts.problemsToggle->text(), Text(u"问题列表（1 条）"));
+        QCOMPARE(parts.problemsToggle->text(), Said(u"问题列表（1 条）", u"Problems (1)"));
     }
 
     void utf8OptionAndFolderAreRemembered() {
         QString site = Path("options/site");
         WriteFile(site + "/a.html", "<title>\xE6\xA0\x87\xE9\xA2\x98</title>\r\n");
         {
-            CFolionWindow& window = OpenWindow();
+            FolionWindow& window = OpenWindow();
             WindowParts parts(window);
             QVERIFY(parts.pathBox->text().isEmpty());
             QVERIFY(!parts.utf8Box->isChecked());
-            QCOMPARE(parts.utf8Box->text(),
-                     Text(u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）"));
             parts.pathBox->setText(site);
             parts.utf8Box->setChecked(true);
             QTest::mouseClick(parts.ok, Qt::LeftButton);
@@ -267,7 +322,7 @@ private slots:
             QTest::keyClick(&window, Qt::Key_Escape);
             QVERIFY(!window.isVisible());
         }
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         QCOMPARE(parts.pathBox->text(), site);
         QVERIFY(parts.utf8Box->isChecked());
@@ -285,20 +340,33 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("label");
         QTest::newRow("UTF-8") << QStringLiteral("options/utf8Output")
-                               << Text(u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）");
-        QTest::newRow("keep style sheets") << QStringLiteral("options/keepStyles")
-                                           << Text(u"保留样式表（把网页头部的样式表带进每个词条）");
+                               << Said(u"以 UTF-8 写词典源文件（不带标记，而不是 UTF-16LE）",
+                                       u"Write the dictionary source text as UTF-8 (without a "
+                                       u"mark, not UTF-16LE)");
+        QTest::newRow("keep style sheets")
+            << QStringLiteral("options/keepStyles")
+            << Said(u"保留样式表（把网页头部的样式表带进每个词条）",
+                    u"Keep the style sheets (bring the style sheets of each page's head into its "
+                    u"entry)");
         QTest::newRow("used files only")
             << QStringLiteral("options/usedFilesOnly")
-            << Text(u"只复制网页用到的文件（没有网页用到的文件不进资源文件夹和 .mdd）");
+            << Said(u"只复制网页用到的文件（没有网页用到的文件不进资源文件夹和 .mdd）",
+                    u"Copy only the files pages use (the others stay out of the data folder and "
+                    u"the .mdd)");
         QTest::newRow("build the dictionary")
-            << QStringLiteral("options/buildDictionary") << Text(u"生成词典（.mdx/.mdd）");
+            << QStringLiteral("options/buildDictionary")
+            << Said(u"生成词典（.mdx/.mdd）", u"Build the dictionary (.mdx/.mdd)");
+        QTest::newRow("titles only")
+            << QStringLiteral("options/titlesOnly")
+            << Said(u"词典只以网页标题为词头（不加函数名、小标题、术语等检索词）",
+                    u"Key the dictionary by the page titles alone (no keys for names, headings, "
+                    u"terms)");
     }
 
     void optionBoxIsRemembered() {
         QFETCH(QString, key);
         QFETCH(QString, label);
-        auto box = [&](CFolionWindow& window) { return window.findChild<QCheckBox*>(key); };
+        auto box = [&](FolionWindow& window) { return window.findChild<QCheckBox*>(key); };
         QCheckBox* first = box(OpenWindow());
         QVERIFY(first != nullptr);
         QCOMPARE(first->text(), label);
@@ -325,7 +393,7 @@ private slots:
                   "<head>\r\n<title>S</title>\r\n<link rel=\"stylesheet\" href=\"css/s.css\">\r\n"
                   "</head>\r\n<body>\r\n<p>x</p>\r\n</body>\r\n");
         WriteFile(site + "/css/s.css", "p { }");
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         parts.pathBox->setText(site);
         parts.utf8Box->setChecked(true);
@@ -344,13 +412,17 @@ private slots:
         QTest::addColumn<bool>("usedFilesOnly");
         QTest::addColumn<QString>("summary");
         QTest::newRow("ticked") << true
-                                << Text(
+                                << Said(
                                        u"转换完成：网页 1 个，词条 1 条，复制文件 1 个。"
-                                       u"没有网页用到的文件 1 个，未复制。");
+                                       u"没有网页用到的文件 1 个，未复制。",
+                                       u"Done: 1 pages, 1 entries, 1 files copied. 1 files no "
+                                       u"page uses were left out.");
         QTest::newRow("not ticked") << false
-                                    << Text(
+                                    << Said(
                                            u"转换完成：网页 1 个，词条 1 条，复制文件 2 个。"
-                                           u"其中 1 个没有网页用到。");
+                                           u"其中 1 个没有网页用到。",
+                                           u"Done: 1 pages, 1 entries, 2 files copied. No page "
+                                           u"uses 1 of them.");
     }
 
     void usedFilesOnlyReachesTheRun() {
@@ -361,7 +433,7 @@ private slots:
         WriteFile(site + "/img/p.png", "png");
         WriteFile(site + "/img/unused.png", "unused");
         QFile::remove(Path("used/mdxData/data/unused.png"));
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         parts.pathBox->setText(site);
         window.findChild<QCheckBox*>(QStringLiteral("options/usedFilesOnly"))
@@ -396,7 +468,7 @@ private slots:
             WriteFile(site + "/img/p.png", "png");
             WriteFile(site + "/empty.txt", "");
         }
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         parts.pathBox->setText(site);
         parts.dictionaryBox->setChecked(true);
@@ -404,10 +476,14 @@ private slots:
         QVERIFY(WaitForRunEnd(window));
 
         QStringList summary = parts.outcome->text().split(QLatin1Char('\n'));
-        QVERIFY2(summary.value(0).startsWith(Text(u"转换完成：网页 2 个，词条 2 条")),
+        QVERIFY2(summary.value(0).startsWith(
+                     Said(u"转换完成：网页 2 个，词条 2 条", u"Done: 2 pages, 2 entries")),
                  qPrintable(parts.outcome->text()));
-        QStringList dictionaryLines{Text(u"词典：") + mdx + Text(u"（词条 2 条，别名 1 条）")};
-        if (withDataFiles) dictionaryLines << Text(u"资源库：") + mdd + Text(u"（文件 1 个）");
+        QStringList dictionaryLines{Said(u"词典：", u"Dictionary: ") + mdx +
+                                    Said(u"（词条 2 条，别名 1 条）", u" (2 entries, 1 aliases)")};
+        if (withDataFiles)
+            dictionaryLines << Said(u"资源库：", u"Resources: ") + mdd +
+                                   Said(u"（文件 1 个）", u" (1 files)");
         QCOMPARE(summary.mid(1), dictionaryLines);
 
         QByteArray built = ReadFile(mdx);
@@ -426,7 +502,9 @@ private slots:
         QCOMPARE(parts.problemsToggle->isVisible(), withDataFiles);
         if (withDataFiles) {
             QString problems = parts.problemList->toPlainText();
-            QVERIFY2(problems.contains(Text(u"警告：已跳过空文件：")), qPrintable(problems));
+            QVERIFY2(
+                problems.contains(Said(u"警告：已跳过空文件：", u"Warning: Empty file skipped: ")),
+                qPrintable(problems));
         }
     }
 
@@ -435,7 +513,7 @@ private slots:
     void stopDuringTheDictionaryKeepsTheEarlierOne() {
         QString site = Path("stop-dict/site");
         WriteSmallSite(site);
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         parts.pathBox->setText(site);
         parts.dictionaryBox->setChecked(true);
@@ -453,17 +531,20 @@ private slots:
         RunGate gate(window, RunGate::Hold::BeforeDictionary);
         QTest::mouseClick(parts.ok, Qt::LeftButton);
         QVERIFY(gate.WaitUntilHeld());
-        QTRY_COMPARE(parts.progressLabel->text(), Text(u"正在生成词典……"));
+        QTRY_COMPARE(parts.progressLabel->text(),
+                     Said(u"正在生成词典……", u"Building the dictionary..."));
         QTest::mouseClick(parts.stop, Qt::LeftButton);
-        QCOMPARE(parts.progressLabel->text(), Text(u"正在停止……"));
+        QCOMPARE(parts.progressLabel->text(), Said(u"正在停止……", u"Stopping..."));
         gate.Open();
         QVERIFY(WaitForRunEnd(window));
 
         QStringList summary = parts.outcome->text().split(QLatin1Char('\n'));
-        QVERIFY2(summary.value(0).startsWith(Text(u"转换完成：网页 3 个")),
+        QVERIFY2(summary.value(0).startsWith(Said(u"转换完成：网页 3 个", u"Done: 3 pages")),
                  qPrintable(parts.outcome->text()));
         QCOMPARE(summary.mid(1),
-                 QStringList{Text(u"已中断，词典未生成，原有的词典文件保持不变。")});
+                 QStringList{Said(u"已中断，词典未生成，原有的词典文件保持不变。",
+                                  u"Interrupted: the dictionary was not built; the earlier "
+                                  u"dictionary files are kept as they were.")});
         QVERIFY(ReadFile(Path("stop-dict/mdxData/txt/coverted.txt")).size() > 0);
         QCOMPARE(ReadFile(mdx), earlierMdx);
         QCOMPARE(ReadFile(mdd), earlierMdd);
@@ -484,7 +565,7 @@ private slots:
         const QString folder = withDictionary ? QStringLiteral("stop-mdx") : QStringLiteral("stop");
         QString site = Path(folder + "/site");
         WriteSmallSite(site);
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         parts.pathBox->setText(site);
         parts.dictionaryBox->setChecked(withDictionary);
@@ -503,11 +584,11 @@ private slots:
         QVERIFY(gate.WaitUntilHeld());
         QTest::mouseClick(parts.stop, Qt::LeftButton);
         QVERIFY(!parts.stop->isEnabled());
-        QCOMPARE(parts.progressLabel->text(), Text(u"正在停止……"));
+        QCOMPARE(parts.progressLabel->text(), Said(u"正在停止……", u"Stopping..."));
         gate.Open();
         QVERIFY(WaitForRunEnd(window));
 
-        QCOMPARE(parts.outcome->text(), kEarlierOutputKept);
+        QCOMPARE(parts.outcome->text(), EarlierOutputKept());
         QCOMPARE(ReadFile(Path(folder + "/mdxData/txt/coverted.txt")), earlier);
         QCOMPARE(QDir(Path(folder + "/mdxData/txt")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("coverted.txt")});
@@ -522,7 +603,7 @@ private slots:
     void escapeDuringARunStopsItThenCloses() {
         QString site = Path("escape/site");
         WriteSmallSite(site);
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         parts.pathBox->setText(site);
         QTest::mouseClick(parts.ok, Qt::LeftButton);
@@ -535,7 +616,7 @@ private slots:
         QVERIFY(gate.WaitUntilHeld());
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY2(window.isVisible(), "the window waits for the run to stop");
-        QCOMPARE(parts.progressLabel->text(), Text(u"正在停止……"));
+        QCOMPARE(parts.progressLabel->text(), Said(u"正在停止……", u"Stopping..."));
         gate.Open();
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(!window.IsRunning());
@@ -543,9 +624,10 @@ private slots:
     }
 
     void aboutOpensFromTheMenusAndCloses() {
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
-        QCOMPARE(parts.aboutAction->text(), Text(u"关于 Folion(&A)..."));
+        const QString aboutEntry = Said(u"关于 Folion(&A)...", u"&About Folion...");
+        QCOMPARE(parts.aboutAction->text(), aboutEntry);
         QVERIFY(parts.menuButton->menu()->actions().contains(parts.aboutAction));
 
         // The context menu of the window offers it.
@@ -560,14 +642,14 @@ private slots:
         QPoint inside(window.width() / 2, window.height() - 5);
         QContextMenuEvent request(QContextMenuEvent::Mouse, inside, window.mapToGlobal(inside));
         QApplication::sendEvent(&window, &request);
-        QCOMPARE(contextEntries, QStringList{Text(u"关于 Folion(&A)...")});
+        QCOMPARE(contextEntries, QStringList{aboutEntry});
 
         // Opened, looked at, and closed with Esc, then with its OK button.
         for (bool withOk : {false, true}) {
             QString caption, version, description;
             bool hasIcon = false;
             QTimer::singleShot(0, [&] {
-                auto* about = qobject_cast<CAboutBox*>(QApplication::activeModalWidget());
+                auto* about = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
                 if (about == nullptr) return;
                 caption = about->windowTitle();
                 version = about->findChild<QLabel*>(QStringLiteral("aboutVersion"))->text();
@@ -576,7 +658,7 @@ private slots:
                     !about->findChild<QLabel*>(QStringLiteral("aboutIcon"))->pixmap().isNull();
                 if (withOk) {
                     for (auto* button : about->findChildren<QPushButton*>())
-                        if (button->text() == Text(u"确定"))
+                        if (button->text() == Said(u"确定", u"OK"))
                             QTest::mouseClick(button, Qt::LeftButton);
                 } else {
                     QTest::keyClick(about, Qt::Key_Escape);
@@ -584,11 +666,14 @@ private slots:
             });
             parts.aboutAction->trigger();  // returns when the box has closed
 
-            QCOMPARE(caption, Text(u"关于 Folion"));
-            QCOMPARE(version, Text(u"Folion，1.0 版"));
-            QVERIFY(!description.isEmpty());
+            QCOMPARE(caption, Said(u"关于 Folion", u"About Folion"));
+            // The version is the build's own.
+            QCOMPARE(version, Said(u"Folion，" FOLION_VERSION_SHORT u" 版",
+                                   u"Folion, version " FOLION_VERSION_SHORT));
+            QCOMPARE(description, Said(u"HTML 网页转 MDX 词典源文件",
+                                       u"HTML pages to MDX dictionary source text"));
             QVERIFY(hasIcon);
-            QVERIFY(window.findChildren<CAboutBox*>().isEmpty());
+            QVERIFY(window.findChildren<AboutBox*>().isEmpty());
             QVERIFY(window.isVisible());
         }
     }
@@ -603,7 +688,7 @@ private slots:
         dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
         dark.setColor(QPalette::Text, Qt::white);
         QApplication::setPalette(dark);
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         QList<QWidget*> widgets = window.findChildren<QWidget*>();
         widgets << &window;
@@ -619,7 +704,7 @@ private slots:
     }
 
     void droppedOrPastedFolderBecomesThePath() {
-        CFolionWindow& window = OpenWindow();
+        FolionWindow& window = OpenWindow();
         WindowParts parts(window);
         const QString folder = Text(u"/tmp/a b/文件夹");
 
@@ -668,13 +753,17 @@ private slots:
     }
 };
 
+}  // namespace folion::gui_test
+
 int main(int argc, char** argv) {
+    // As folion-gui starts: the locale's code set for pages, and its language for every text.
     std::setlocale(LC_ALL, "");
+    folion::SetLanguage(folion::LanguageOfEnvironment());
     // The window keeps its settings in the user's configuration: the tests keep theirs apart.
     QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
     QApplication application(argc, argv);
-    WindowTest test;
+    folion::gui_test::WindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the window's screenshots under Xvfb (after a run on a copy of the sample site) and checks
-# that they hold a drawn window: more than a handful of colours, as text and the icon need.
+# that they hold a drawn window: more than a handful of colours, as text and the icon need; and
+# that the window summed the run up in the locale's language.
 set -euo pipefail
 shooter=$1 output=$2 site=$3
 
@@ -16,7 +17,17 @@ printf '#!/bin/sh\necho "$@" >>"%s/opened.txt"\n' "$output" >"$output/bin/xdg-op
 chmod +x "$output/bin/xdg-open"
 # The window remembers its options: here, apart from the user's own settings.
 XDG_CONFIG_HOME=$output/config PATH=$output/bin:$PATH \
-    xvfb-run -a -s "-screen 0 800x600x24" "$shooter" "$output" "$output/site"
+    xvfb-run -a -s "-screen 0 800x600x24" "$shooter" "$output" "$output/site" |
+    tee "$output/shooter.log"
+# Chinese when the first of LC_ALL, LC_MESSAGES and LANG that is set begins with "zh".
+case ${LC_ALL:-${LC_MESSAGES:-${LANG:-}}} in
+    zh*) summary='summary: 转换完成：' ;;
+    *) summary='summary: Done: ' ;;
+esac
+if ! grep -q "^$summary" "$output/shooter.log"; then
+    echo "FAIL: the summary does not begin with \"${summary#summary: }\" under this locale"
+    exit 1
+fi
 for i in $(seq 50); do [ -s "$output/opened.txt" ] && break; sleep 0.1; done
 opened=$(cat "$output/opened.txt" 2>/dev/null || true)
 if [ "$opened" != "file://$output/mdxData" ]; then

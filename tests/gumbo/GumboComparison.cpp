@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "keys/HtmlTokenizer.h"
+#include "tests/TestText.h"
 
 // Where gumbo's document and our tokens may differ, and why each difference is legitimate:
 //
@@ -106,34 +107,14 @@ bool IsForbiddenCodePoint(std::uint32_t c) {
            (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
-// The character at `i`, and how many bytes it spans; 0 when they are not valid UTF-8.
-std::size_t NextCharacter(std::string_view bytes, std::size_t i, std::uint32_t& c) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = byte < 0x80           ? 1
-                         : (byte >> 5) == 0x6  ? 2
-                         : (byte >> 4) == 0xE  ? 3
-                         : (byte >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || i + length > bytes.size()) return 0;
-    c = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length; ++k) {
-        auto next = static_cast<unsigned char>(bytes[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
-}
-
 // The input as gumbo reads it: each byte that is not UTF-8, and each code point of
 // IsForbiddenCodePoint, turned into U+FFFD.
 std::string AsGumboReadsIt(std::string_view html, int& invalid, int& forbidden) {
     std::string out;
     out.reserve(html.size());
     for (std::size_t i = 0; i < html.size();) {
-        std::uint32_t c = 0;
-        std::size_t length = NextCharacter(html, i, c);
+        char32_t c = 0;
+        std::size_t length = NextUtf8Character(html, i, c);
         if (length == 0) {
             out += kReplacement;
             ++invalid;

@@ -9,27 +9,20 @@
 #include <vector>
 
 #include "mdx/DictionaryBuild.h"
+#include "tests/TestText.h"
 #include "tests/unit/TempFolder.h"
 
 namespace folion::mdx {
 namespace {
 
 using test::TempFolder;
+using test::Utf16LeWithMark;
 
 class Problems : public BuildListener {
 public:
     void OnProblem(const BuildProblem& problem) override { kinds.push_back(problem.kind); }
     std::vector<BuildProblemKind> kinds;
 };
-
-std::string Utf16LeWithMark(std::string_view ascii) {
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
 
 // Entries with a no-break space (an alias), a key over 255 bytes (a warning) and a picture.
 std::string SourceText() {
@@ -64,7 +57,7 @@ DictionaryResult BuildAlong(const TempFolder& folder, const DictionaryRequest& r
     return build.Finish(request, problems);
 }
 
-TEST(DictionaryAlongRun, GivesTheFilesOfTheFinishedTextWhateverThePieces) {
+TEST(DictionaryAlongRunTest, GivesTheFilesOfTheFinishedTextWhateverThePieces) {
     for (bool wide : {true, false}) {
         SCOPED_TRACE(wide ? "UTF-16" : "UTF-8");
         TempFolder folder;
@@ -92,7 +85,7 @@ TEST(DictionaryAlongRun, GivesTheFilesOfTheFinishedTextWhateverThePieces) {
     }
 }
 
-TEST(DictionaryAlongRun, BadTextFailsOnItsLineAndADroppedBuildLeavesNothing) {
+TEST(DictionaryAlongRunTest, BadTextFailsOnItsLineAndADroppedBuildLeavesNothing) {
     TempFolder folder;
     std::string text = "one\r\nbody\r\n</>\r\ntwo\r\nbody\r\n";
     Problems problems;
@@ -113,7 +106,7 @@ TEST(DictionaryAlongRun, BadTextFailsOnItsLineAndADroppedBuildLeavesNothing) {
 // The run names the data files it will copy; their blocks are written from the tree meanwhile.
 // They are taken only when the data folder ends up holding exactly those files: else the folder
 // is packed after the run. Either way the .mdd is that of the data folder.
-TEST(DictionaryAlongRun, TakesTheDataBlocksOnlyWhenTheDataFolderHoldsWhatWasPlanned) {
+TEST(DictionaryAlongRunTest, TakesTheDataBlocksOnlyWhenTheDataFolderHoldsWhatWasPlanned) {
     struct Case {
         const char* name;
         bool copyAll;  // the run copies every planned file

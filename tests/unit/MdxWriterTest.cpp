@@ -14,6 +14,7 @@
 #include "mdx/SortKey.h"
 #include "mdx/SourceText.h"
 #include "tests/MdxFileReader.h"
+#include "tests/TestText.h"
 #include "tests/unit/TempFolder.h"
 
 namespace folion::mdx {
@@ -22,8 +23,10 @@ namespace {
 using test::MdxFileContents;
 using test::ReadMdxFile;
 using test::TempFolder;
+using test::Utf16Le;
+using test::Widened;
 
-TEST(SortKey, MdxKeysFoldCaseAndDropAsciiPunctuation) {
+TEST(SortKeyTest, MdxKeysFoldCaseAndDropAsciiPunctuation) {
     struct Case {
         std::string key, sortKey;
     } cases[] = {
@@ -42,7 +45,7 @@ TEST(SortKey, MdxKeysFoldCaseAndDropAsciiPunctuation) {
         EXPECT_EQ(MdxSortKey(c.key), c.sortKey) << c.key;
 }
 
-TEST(SortKey, MddKeysFoldCaseOnlyAndCompareAsLittleEndianPairs) {
+TEST(SortKeyTest, MddKeysFoldCaseOnlyAndCompareAsLittleEndianPairs) {
     struct Case {
         std::u16string key;
         std::string sortKey;
@@ -61,7 +64,7 @@ TEST(SortKey, MddKeysFoldCaseOnlyAndCompareAsLittleEndianPairs) {
     EXPECT_LT(MddSortKey(u"\u0100"), MddSortKey(u"a"));
 }
 
-TEST(SplitIntoBlocks, WholeEntriesUpToTheTargetAndBigOnesAlone) {
+TEST(SplitIntoBlocksTest, WholeEntriesUpToTheTargetAndBigOnesAlone) {
     struct Case {
         std::vector<std::uint64_t> sizes;
         std::vector<std::size_t> counts;
@@ -78,7 +81,7 @@ TEST(SplitIntoBlocks, WholeEntriesUpToTheTargetAndBigOnesAlone) {
         EXPECT_EQ(SplitIntoBlocks(c.sizes, 10), c.counts) << c.sizes.size() << " sizes";
 }
 
-TEST(Header, AttributeValuesAreEscapedAsXml) {
+TEST(HeaderTest, AttributeValuesAreEscapedAsXml) {
     struct Case {
         std::u16string value, escaped;
     } cases[] = {
@@ -97,7 +100,7 @@ TEST(Header, AttributeValuesAreEscapedAsXml) {
     EXPECT_LT(MddHeaderText({}).indexOf(u"Encoding"), 0);
 }
 
-TEST(AliasKey, NoBreakSpacesBecomePlainSpaces) {
+TEST(AliasKeyTest, NoBreakSpacesBecomePlainSpaces) {
     struct Case {
         std::string key, alias;
     } cases[] = {
@@ -116,7 +119,7 @@ TEST(AliasKey, NoBreakSpacesBecomePlainSpaces) {
         EXPECT_EQ(AliasKey(c.key), c.alias) << c.key;
 }
 
-TEST(RecordText, LinesJoinedWithCrLfAndBacktickDigitRunsEscapedOutsideCode) {
+TEST(RecordTextTest, LinesJoinedWithCrLfAndBacktickDigitRunsEscapedOutsideCode) {
     struct Case {
         std::vector<std::string> lines;
         std::string record;
@@ -177,15 +180,6 @@ std::string Numbered(std::size_t i) {
     return key;
 }
 
-std::string Utf16Le(const std::string& ascii) {
-    std::string bytes;
-    for (char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
-
 // Writes records under keys k000000, k000001... (as .mdd keys when `wide`) into `folder`, the
 // record blocks compressed on `threads` threads, and gives the name of the file.
 std::u16string WriteNumbered(const TempFolder& folder, const std::vector<std::string>& records,
@@ -194,7 +188,7 @@ std::u16string WriteNumbered(const TempFolder& folder, const std::vector<std::st
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::string name = Numbered(i);
         std::string key = wide ? Utf16Le(name) : name;
-        std::u16string wideKey(name.begin(), name.end());
+        std::u16string wideKey = Widened(name);
         keys.push_back({key, wide ? MddSortKey(wideKey) : MdxSortKey(key), records[i].size(), i});
     }
     MemoryRecords source(records, compressBig);
@@ -239,7 +233,7 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-TEST(DictionaryFile, RecordBlocksCloseAtTheTargetWithWholeRecords) {
+TEST(DictionaryFileTest, RecordBlocksCloseAtTheTargetWithWholeRecords) {
     const std::size_t k = 64 * 1024;
     struct Case {
         std::vector<std::size_t> records;
@@ -264,7 +258,7 @@ TEST(DictionaryFile, RecordBlocksCloseAtTheTargetWithWholeRecords) {
     }
 }
 
-TEST(DictionaryFile, KeyBlocksHoldWholeKeysUpToTheirTarget) {
+TEST(DictionaryFileTest, KeyBlocksHoldWholeKeysUpToTheirTarget) {
     // Each entry of a key block takes 8 + 7 + 1 = 16 bytes: 2048 fill 32 KiB exactly.
     std::vector<std::string> records(5000, std::string(1, '\0'));
     MdxFileContents contents = WriteAndRead(records, false);
@@ -277,7 +271,7 @@ TEST(DictionaryFile, KeyBlocksHoldWholeKeysUpToTheirTarget) {
 
 // GoldenDict 1.5.0 finds a record's block only while no block ends with more bytes stored so
 // far than plain: pictures, which do not compress, keep their block open until text pays.
-TEST(DictionaryFile, RecordBlocksEndOnlyWhereGoldenDictCanFollow) {
+TEST(DictionaryFileTest, RecordBlocksEndOnlyWhereGoldenDictCanFollow) {
     std::vector<std::string> pictures;
     for (unsigned i = 0; i < 4; ++i)
         pictures.push_back(RandomBytes(40000, i));
@@ -294,7 +288,7 @@ TEST(DictionaryFile, RecordBlocksEndOnlyWhereGoldenDictCanFollow) {
 
 // Keys as a hand-edited source text gives them: spaces and tabs around them go, and a CR that
 // does not end the line becomes a space, never part of a key.
-TEST(SourceText, KeysAreTrimmedAndHoldNoCr) {
+TEST(SourceTextTest, KeysAreTrimmedAndHoldNoCr) {
     struct Case {
         std::string line;
         std::string key;
@@ -317,7 +311,7 @@ TEST(SourceText, KeysAreTrimmedAndHoldNoCr) {
 // already: the file must be the one a single thread writes from plain records, with blocks that
 // end in the same places, whatever the mix of text, pictures and records too big to hold in
 // memory.
-TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
+TEST(DictionaryFileTest, SameFileWhateverTheNumberOfThreads) {
     // Bytes that do not compress, with no NUL, which only ends a text record.
     auto picture = [](std::size_t size, unsigned seed) {
         std::string bytes = RandomBytes(size, seed);
@@ -356,7 +350,7 @@ TEST(DictionaryFile, SameFileWhateverTheNumberOfThreads) {
 
 // A data file of several megabytes streams through its block: a stop asked for while it passes
 // is heard before its end, not only at the next record.
-TEST(DictionaryFile, AStopIsHeardWithinARecordThatStreams) {
+TEST(DictionaryFileTest, AStopIsHeardWithinARecordThatStreams) {
     TempFolder folder;
     std::vector<std::string> records{TextRecord(kLargestGroupInMemory + (8 << 20))};
     std::vector<KeyEntry> keys{{"big", MdxSortKey("big"), records[0].size(), 0}};

@@ -42,5 +42,15 @@ TEST(MessagesTest, TextsFillTheirBlanksInEitherLanguage) {
     EXPECT_EQ(Say(texts::kSourceNotFound, {u"x"}), u"找不到源文件夹：x");
 }
 
+// The Windows dialog shows a run's state after its caption, in Chinese whatever the locale; the
+// Linux window shows the same states on their own.
+TEST(MessagesTest, TheDialogsCaptionCarriesTheRunsState) {
+    SetLanguage(Language::Chinese);
+    EXPECT_EQ(Say(texts::kCaptionWithState, {u"Folion", Say(texts::kFilesDone, {u"12"})}),
+              u"Folion - 已处理 12 个文件");
+    EXPECT_EQ(Say(texts::kCaptionWithState, {u"Folion", Say(texts::kStopping)}),
+              u"Folion - 正在停止……");
+}
+
 }  // namespace
 }  // namespace folion

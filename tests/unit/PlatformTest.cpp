@@ -19,12 +19,12 @@
 #include <sys/stat.h>
 #endif
 
-namespace platform {
+namespace folion::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using folion::test::CurrentFolder;
-using folion::test::TempFolder;
+using test::CurrentFolder;
+using test::TempFolder;
 
 CodePage codePageNamed(const char* name) {
     CodePage codePage;
@@ -507,4 +507,4 @@ TEST(PlatformTest, CreateNewRefusesAnExistingName) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace folion::platform

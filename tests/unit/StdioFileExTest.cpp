@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/TestText.h"
 #include "tests/unit/TempFolder.h"
 #include "text/Exceptions.h"
 
@@ -19,34 +20,20 @@ namespace folion {
 namespace {
 
 using test::CurrentFolder;
+using test::LittleEndian;
 using test::TempFolder;
+// The expectations below are ASCII, and Latin-1 where a code page such as 1252 maps bytes one
+// to one.
+using test::Widened;
 
 constexpr unsigned kProbed = CFile::typeText;
 constexpr unsigned kWideOutput = CStdioFileEx::typeWideText | CFile::modeCreate | CFile::modeWrite;
 constexpr unsigned kNarrowOutput = CFile::typeBinary | CFile::modeCreate | CFile::modeWrite;
 
-// Each byte as the unit of the same value: the expectations below are ASCII, and Latin-1 where a
-// code page such as 1252 maps bytes one to one.
-std::u16string widened(std::string_view bytes) {
-    std::u16string units;
-    for (char byte : bytes)
-        units += static_cast<char16_t>(static_cast<unsigned char>(byte));
-    return units;
-}
-
-std::string littleEndian(std::u16string_view units) {
-    std::string bytes;
-    for (char16_t unit : units) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
-const std::string kMark = "\xFF\xFE";
+const std::string kMark(test::kUtf16LeMark);
 const std::string kTextEnd = "\x1A";
 
-std::string wideFile(std::string_view ascii) { return kMark + littleEndian(widened(ascii)); }
+std::string wideFile(std::string_view ascii) { return kMark + LittleEndian(Widened(ascii)); }
 
 std::string bytesOf(std::initializer_list<unsigned char> values) {
     return std::string(values.begin(), values.end());
@@ -67,7 +54,7 @@ struct Line {
 };
 using Lines = std::vector<Line>;
 
-Line ascii(std::string_view text, bool result = true) { return {widened(text), result}; }
+Line ascii(std::string_view text, bool result = true) { return {Widened(text), result}; }
 const Line kEnd{u"", false};
 
 // Opens the bytes with `flags` and reads one line per expected line, then once more: the end of
@@ -210,7 +197,7 @@ TEST(StdioFileExTest, LinesAreReadInChunksOf128Units) {
 TEST(StdioFileExTest, WideLinesKeepEveryUnit) {
     TempFolder folder;
     const std::u16string units = u"\u4E2D\u6587 \U0001F600 \xDC00\u00E9\r\n\xFFFF\xFEFF";
-    expectLines(folder, "wide", kMark + littleEndian(units), kProbed,
+    expectLines(folder, "wide", kMark + LittleEndian(units), kProbed,
                 {{u"\u4E2D\u6587 \U0001F600 \xDC00\u00E9", true}, {u"\xFFFF\xFEFF", true}});
 }
 
@@ -236,8 +223,8 @@ TEST(StdioFileExTest, ProbeFindsOnlyTheLittleEndianMark) {
         {"empty", "", false, Kind::Other, {u"", false}},
         {"FF", "\xFF", false, Kind::Other, {u"\u00FF", true}},
         {"FF FE", kMark, true, Kind::Utf16LeWithMark, {u"", false}},
-        {"FF FE text", kMark + littleEndian(u"hi\r\n"), true, Kind::Utf16LeWithMark, {u"hi", true}},
-        {"FE FF", "\xFE\xFF" + littleEndian(u"hi"), false, Kind::Other, {u"\u00FE\u00FFh", true}},
+        {"FF FE text", kMark + LittleEndian(u"hi\r\n"), true, Kind::Utf16LeWithMark, {u"hi", true}},
+        {"FE FF", "\xFE\xFF" + LittleEndian(u"hi"), false, Kind::Other, {u"\u00FE\u00FFh", true}},
         // Without typeByteOrderMark the UTF-8 mark is just three bytes of the code page.
         {"EF BB BF", "\xEF\xBB\xBFhi", false, Kind::Utf8WithMark, {u"\u00EF\u00BB\u00BFhi", true}},
         {"EF BB", "\xEF\xBB", false, Kind::Other, {u"\u00EF\u00BB", true}},
@@ -252,7 +239,7 @@ TEST(StdioFileExTest, ProbeFindsOnlyTheLittleEndianMark) {
         CStdioFileEx file;
         file.SetCodePage(codePageNamed("1252"));
         ASSERT_TRUE(file.Open(path, kProbed));
-        EXPECT_EQ(file.m_bWideText, c.wide);
+        EXPECT_EQ(file.IsWideText(), c.wide);
         WideText line;
         EXPECT_EQ(file.ReadString(line), c.firstLine.result);
         EXPECT_EQ(line.units(), c.firstLine.text);
@@ -287,10 +274,10 @@ TEST(StdioFileExTest, OpenFlagsDecideWhetherTheFileIsWide) {
     };
     TempFolder folder;
     for (const Case& c : cases) {
-        WideText path(folder.write(u"page.htm", kMark + littleEndian(u"a")));
+        WideText path(folder.write(u"page.htm", kMark + LittleEndian(u"a")));
         CStdioFileEx file;
         ASSERT_TRUE(file.Open(path, c.flags)) << c.name;
-        EXPECT_EQ(file.m_bWideText, c.wide) << c.name;
+        EXPECT_EQ(file.IsWideText(), c.wide) << c.name;
     }
 }
 
@@ -325,7 +312,7 @@ TEST(StdioFileExTest, ByteOrderMarkFlagLetsTheFileDecide) {
          {{u"\u4E2D\u6587", true}, {u"x", true}}},
         {"UTF-8 mark alone", "\xEF\xBB\xBF", kMarkText, Kind::Utf8WithMark, false, true, {}},
         {"UTF-16 with mark",
-         kMark + littleEndian(u"\u4E2D\u6587\r\nx"),
+         kMark + LittleEndian(u"\u4E2D\u6587\r\nx"),
          kMarkText,
          Kind::Utf16LeWithMark,
          true,
@@ -350,7 +337,7 @@ TEST(StdioFileExTest, ByteOrderMarkFlagLetsTheFileDecide) {
             file.SetCodePage(gbk);
             ASSERT_TRUE(file.Open(WideText(path), c.flags));
             EXPECT_EQ(file.GetTextKind(), c.kind);
-            EXPECT_EQ(file.m_bWideText, c.wide);
+            EXPECT_EQ(file.IsWideText(), c.wide);
             if (!c.wide) {
                 EXPECT_EQ(file.CodePage(), c.utf8 ? platform::utf8CodePage() : gbk);
             }
@@ -389,7 +376,7 @@ TEST(StdioFileExTest, PositionAndLengthWhileReading) {
         {"wide, one byte after the mark", kMark + "b", kProbed, 0, {{kEnd, 3}}},
         // typeWideText drops the first two bytes unread, whatever they are.
         {"typeWideText",
-         "XY" + littleEndian(u"a"),
+         "XY" + LittleEndian(u"a"),
          CStdioFileEx::typeWideText,
          0,
          {{ascii("a"), 4}, {kEnd, 4}}},
@@ -450,7 +437,7 @@ TEST(StdioFileExTest, EveryOpenStartsAFreshFile) {
     output.Close();
     EXPECT_EQ(folder.read(u"second.txt"), bytesOf({0xFF, 0xFE, 'b', 0}));
     ASSERT_TRUE(output.Open(WideText(folder.pathOf(u"out.txt")), kNarrowOutput));
-    EXPECT_FALSE(output.m_bWideText);
+    EXPECT_FALSE(output.IsWideText());
     output.WriteString(WideText(u"c"));
     output.Close();
     EXPECT_EQ(folder.read(u"out.txt"), "c");
@@ -511,7 +498,7 @@ std::size_t openDescriptors() {
 
 TEST(StdioFileExTest, NoFileStaysOpen) {
     TempFolder folder;
-    WideText page(folder.write(u"page.htm", kMark + littleEndian(u"a")));
+    WideText page(folder.write(u"page.htm", kMark + LittleEndian(u"a")));
     WideText folderPath(folder.makeFolder(u"sub"));
     const std::size_t before = openDescriptors();
     {
@@ -685,7 +672,7 @@ TEST(StdioFileExTest, VeryLongLinesReadAndWriteWhole) {
         output.Close();
         std::string reencoded;
         platform::encode(platform::utf8CodePage(), expected, reencoded);
-        EXPECT_TRUE(folder.read(u"out.txt") == (wide ? kMark + littleEndian(expected) : reencoded))
+        EXPECT_TRUE(folder.read(u"out.txt") == (wide ? kMark + LittleEndian(expected) : reencoded))
             << (wide ? "UTF-16LE" : "UTF-8");
     }
 }

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/References.h"
-
 #include <string>
 #include <vector>
 
+#include "convert/References.h"
+#include "tests/TestText.h"
+
 namespace folion {
 namespace {
+
+// The failure messages show the texts as UTF-8.
+using test::Utf8;
 
 struct Found {
     std::u16string value;
@@ -16,16 +20,8 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
-// ASCII for the failure messages; the rest as "?".
-std::string Shown(std::u16string_view text) {
-    std::string shown;
-    for (char16_t unit : text)
-        shown += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return shown;
-}
-
 std::ostream& operator<<(std::ostream& out, const Found& found) {
-    return out << Shown(found.value) << " quoted by "
+    return out << Utf8(found.value) << " quoted by "
                << (found.quote == 0 ? '-' : static_cast<char>(found.quote));
 }
 
@@ -67,7 +63,7 @@ TEST(StyleSheetsTest, TheScanFindsUrlValuesAndImportStrings) {
     };
     for (const Case& c : cases) {
         StyleScanner scanner;
-        EXPECT_EQ(Values(c.css, scanner.Scan(c.css)), c.found) << Shown(c.css);
+        EXPECT_EQ(Values(c.css, scanner.Scan(c.css)), c.found) << Utf8(c.css);
     }
 }
 
@@ -86,12 +82,12 @@ TEST(StyleSheetsTest, AnImportStringIsWrittenAsAUrl) {
              Case{u"x{b:url(a b.png#f)}", u"a\\ b.png#f"},
          }) {
         std::vector<StyleReference> found = StyleScanner().Scan(c.css);
-        ASSERT_EQ(found.size(), 1u) << Shown(c.css);
+        ASSERT_EQ(found.size(), 1u) << Utf8(c.css);
         std::u16string_view value = c.css.substr(found[0].begin, found[0].end - found[0].begin);
         LocalReference local = SplitLocal(WideText(value));
         EXPECT_EQ(StyleReferenceText(found[0], local.path, WrittenFragment(value)),
                   WideText(c.written))
-            << Shown(c.css);
+            << Utf8(c.css);
     }
 }
 
@@ -187,7 +183,7 @@ TEST(StyleSheetsTest, StyleBlocksGiveTheirCssOverLines) {
         for (const StyleBlocks::Span& span : blocks.CssSpans(text))
             css.push_back(line.text.substr(static_cast<std::size_t>(span.begin),
                                            static_cast<std::size_t>(span.end - span.begin)));
-        EXPECT_EQ(css, line.css) << Shown(line.text);
+        EXPECT_EQ(css, line.css) << Utf8(line.text);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/TestText.h"
 #include "text/Exceptions.h"
 
 namespace folion {
@@ -351,7 +352,7 @@ TEST(WideTextTest, CaseBlindSearchFindsWhatALoweredCopyWould) {
         WideText text(c.text);
         WideText lowered = loweredAscii(text);
         EXPECT_EQ(text.indexOfCaseBlind(c.sub, c.start), lowered.indexOf(c.sub, c.start))
-            << "\"" << std::string(text.view().begin(), text.view().end()) << "\"";
+            << "\"" << test::Utf8(text.view()) << "\"";
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace folion::gui_driver {
+
 struct MenuItem {
     UINT type = 0;
     UINT id = 0;
@@ -29,3 +31,5 @@ inline std::vector<MenuItem> ReadMenuItems(HMENU menu) {
     }
     return items;
 }
+
+}  // namespace folion::gui_driver

@@ -13,6 +13,7 @@
 
 #include "tests/windows/MenuItems.h"
 
+namespace folion::gui_driver {
 namespace {
 
 std::wstring DescribeMenu(HMENU menu) {
@@ -46,6 +47,7 @@ void WriteReport(WPARAM tag, const std::wstring& report) {
 }
 
 }  // namespace
+}  // namespace folion::gui_driver
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     ProbeHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -57,7 +59,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
             std::wstring icons =
                 L"icons\t" + std::to_wstring(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0)) +
                 L"\t" + std::to_wstring(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0)) + L"\n";
-            WriteReport(message->wParam, icons + DescribeMenu(GetSystemMenu(dialog, FALSE)));
+            folion::gui_driver::WriteReport(
+                message->wParam,
+                icons + folion::gui_driver::DescribeMenu(GetSystemMenu(dialog, FALSE)));
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
