@@ -50,17 +50,26 @@ public:
             m_offsets.push_back(out.Offset());
             out.Write(record);
         });
+        std::uint64_t total = out.Offset();
         out.Close();
         if (!m_offsets.empty()) {
             platform::OsError error = 0;
             m_records = std::make_unique<InputFile>(m_path, error);
             if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_path, error);
+            if (total <= kMostHeld) {
+                m_held.resize(static_cast<std::size_t>(total));
+                if (m_records->Read(m_held.data(), m_held.size()) != m_held.size())
+                    FailWith(BuildProblemKind::DataFileChanged, m_path, 0);
+            }
         }
         return static_cast<std::int64_t>(m_offsets.size());
     }
 
-    // The record of the `index`th extra key, `size` bytes, read into `buffer`.
+    // The record of the `index`th extra key, `size` bytes, read into `buffer` unless held.
     std::string_view Record(std::size_t index, std::uint64_t size, std::string& buffer) const {
+        if (!m_held.empty())
+            return std::string_view(m_held).substr(m_offsets[index],
+                                                   static_cast<std::size_t>(size));
         buffer.resize(static_cast<std::size_t>(size));
         m_records->Seek(m_offsets[index]);
         if (m_records->Read(buffer.data(), buffer.size()) != buffer.size())
@@ -70,10 +79,14 @@ public:
 
 private:
     static constexpr std::string_view kLinkStart = "@@@LINK=";
+    // The records are read in the order of the keys, which is not the order they were written
+    // in: up to this size they are held, not sought one by one in the file.
+    static constexpr std::uint64_t kMostHeld = 8 << 20;
     WideText m_path;
     OwnFiles m_own;
     std::vector<std::uint64_t> m_offsets;
     std::unique_ptr<InputFile> m_records;
+    std::string m_held;
 };
 
 // The records of the .mdx: bodies read back from the source text, alias links, and the entries
