@@ -187,30 +187,11 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, platform::FileIden
     WideText data = root + u"\\" + layout::kDataFolder;
     m_rooms = std::make_unique<Rooms>(m_listener, m_options, m_output, result.sourceFolder,
                                       result.dataFolder, m_outputTap);
-    Rooms& rooms = *m_rooms;
     // The output tree is never walked, even when it lies inside the source tree or is the
     // source itself.
-    SourceWalk walk(rooms.tree, rooms.reporter, result.sourceFolder, sourceIdentity,
-                    {IdentityOf(root), IdentityOf(txt), IdentityOf(data)});
-    try {
-        if (platform::OsError error = walk.WalkFolder(result.sourceFolder)) {
-            // Without its listing there is no run: an empty output must not replace a good one.
-            result.outcome = RunOutcome::SourceNotListed;
-            result.errorPath = result.sourceFolder;
-            result.osError = error;
-            return result;
-        }
-        rooms.reporter.Progress().totalFiles = static_cast<std::int64_t>(rooms.tree.Size());
-        rooms.copier.GiveDataNames();
-    } catch (const RunStopped&) {
-        result.outcome = RunOutcome::Interrupted;
+    if (!ListSourceTree(sourceIdentity, {IdentityOf(root), IdentityOf(txt), IdentityOf(data)},
+                        result))
         return result;
-    } catch (const std::bad_alloc&) {
-        result.outcome = RunOutcome::Failed;
-        result.outOfMemory = true;
-        return result;
-    }
-
     m_txtDir = txt + u"\\";
     for (const WideText& folder : {txt, data}) {
         if (platform::OsError error = CreateFolder(folder)) {
@@ -230,13 +211,50 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, platform::FileIden
     }
     // A second Ctrl-C ends the process at once: even then the temporary file must go.
     platform::removeOnForcedExit(temporary.view());
+    WriteOutput(temporary, result);
+    if (result.outcome != RunOutcome::Done) platform::fileSystem().removeFile(temporary.view());
+    platform::keepOnForcedExit(temporary.view());
+    return result;
+}
 
+// The walk, and every file's data name: false, with the outcome in `result`, when there is no
+// run without them.
+bool CConversionRun::ListSourceTree(platform::FileIdentity sourceIdentity,
+                                    std::vector<platform::FileIdentity> outputFolders,
+                                    RunResult& result) {
+    Rooms& rooms = *m_rooms;
+    SourceWalk walk(rooms.tree, rooms.reporter, result.sourceFolder, sourceIdentity,
+                    std::move(outputFolders));
+    try {
+        if (platform::OsError error = walk.WalkFolder(result.sourceFolder)) {
+            // Without its listing there is no run: an empty output must not replace a good one.
+            result.outcome = RunOutcome::SourceNotListed;
+            result.errorPath = result.sourceFolder;
+            result.osError = error;
+            return false;
+        }
+        rooms.reporter.Progress().totalFiles = static_cast<std::int64_t>(rooms.tree.Size());
+        rooms.copier.GiveDataNames();
+    } catch (const RunStopped&) {
+        result.outcome = RunOutcome::Interrupted;
+        return false;
+    } catch (const std::bad_alloc&) {
+        result.outcome = RunOutcome::Failed;
+        result.outOfMemory = true;
+        return false;
+    }
+    return true;
+}
+
+// Converts every listed file into the open temporary file and puts it in place of
+// "coverted.txt"; the outcome goes to `result`, and the temporary file is closed either way.
+void CConversionRun::WriteOutput(const WideText& temporary, RunResult& result) {
     try {
         ConvertListedFiles();
         m_output.Flush();
         m_output.Close();
         // A stop asked for during the last page still keeps the last good output.
-        rooms.reporter.CheckForStop();
+        m_rooms->reporter.CheckForStop();
         if (platform::OsError error =
                 platform::fileSystem().renameFile(temporary.view(), result.outputFile.view())) {
             result.outcome = RunOutcome::Failed;
@@ -256,16 +274,12 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, platform::FileIden
     } catch (const CInvalidArgException&) {
         result.outcome = RunOutcome::Failed;
     }
-    if (result.outcome != RunOutcome::Done) {
-        try {
-            m_output.Close();
-        } catch (const CFileException&) {
-            // The run has failed already; the temporary file goes either way.
-        }
-        platform::fileSystem().removeFile(temporary.view());
+    if (result.outcome == RunOutcome::Done) return;
+    try {
+        m_output.Close();
+    } catch (const CFileException&) {
+        // The run has failed already; the temporary file goes either way.
     }
-    platform::keepOnForcedExit(temporary.view());
-    return result;
 }
 
 // A run that died left its temporary source text (and its tap's files beside it) in txt\, and

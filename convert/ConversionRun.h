@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "convert/ConversionListener.h"
 #include "convert/ConversionOptions.h"
@@ -84,8 +85,11 @@ private:
                       OutputFolderLock* heldAfter);
     RunResult ConvertLocked(const WideText& root, platform::FileIdentity sourceIdentity,
                             RunResult result);
+    bool ListSourceTree(platform::FileIdentity sourceIdentity,
+                        std::vector<platform::FileIdentity> outputFolders, RunResult& result);
     void RemoveWhatDeadRunsLeft();
     bool OpenTemporaryOutput(WideText& temporary);
+    void WriteOutput(const WideText& temporary, RunResult& result);
     void ConvertListedFiles();
     void HandleListedFile(std::size_t index);
     void ConvertFile(std::size_t index, const WideText& path);
