@@ -165,7 +165,8 @@ TEST(Leftovers, TheOutputFolderStaysTheRunsWhileItsDictionaryIsBuilt) {
                                 workspace.Shown("mdxData") + "; try again when it has finished.")) +
                   "\n");
     EXPECT_TRUE(workspace.Exists("mdxData/site.mdx"));
-    EXPECT_EQ(workspace.Convert("sibling").status, 0) << "the lock goes with the session";
+    EXPECT_EQ(workspace.Convert("sibling").status, 0)
+        << "the lock goes once the dictionary is built";
 }
 
 }  // namespace
