@@ -57,6 +57,12 @@ void ConsoleReporter::OnProblem(const mdx::BuildProblem& problem) {
     }
 }
 
+void ConsoleReporter::OnLeftoverRemoved(const WideText& path) {
+    if (!m_options.verbose) return;
+    ClearProgress();
+    PrintWarning(m_console, DescribeLeftoverRemoved(path));
+}
+
 void ConsoleReporter::OnProblem(const Problem& problem) {
     bool isError = LosesInput(problem.kind);
     if (!isError) {

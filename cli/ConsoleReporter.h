@@ -21,6 +21,8 @@ public:
     void OnProgress(const ConversionProgress& progress) override;
     void OnProblem(const Problem& problem) override;
     void OnProblem(const mdx::BuildProblem& problem) override;
+    // Listed with -v, as the many-per-run warnings are.
+    void OnLeftoverRemoved(const WideText& path) override;
     bool StopRequested() override { return m_console.Interrupted(); }
     // Removes the progress line, so that what follows starts on a clean line.
     void ClearProgress();

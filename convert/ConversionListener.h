@@ -63,6 +63,9 @@ public:
     // Called after each file; a front end shows what it likes of it, as often as it likes.
     virtual void OnProgress(const ConversionProgress&) {}
     virtual void OnProblem(const Problem&) {}
+    // A file that a run or a dictionary build that did not finish (killed, crashed, the power
+    // gone) left in the output folder is gone: the run that holds the folder now removed it.
+    virtual void OnLeftoverRemoved(const WideText& /*path*/) {}
     // Asked before each file: true stops the run cleanly.
     virtual bool StopRequested() { return false; }
 };

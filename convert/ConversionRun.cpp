@@ -1,30 +1,57 @@
-// The run and the walk: the output tree beside the source folder, the depth-first walk of the
-// source tree, and the copying of every file that is not a page.
+// The run: the output tree beside the source folder, under its lock; the temporary source text;
+// the order in which the rooms do their work; and the outcome.
 #include "convert/ConversionRun.h"
-#include "convert/OutputLayout.h"
 
 #include <cstdint>
 #include <new>
 #include <random>
 
-#include "convert/DataNames.h"
+#include "convert/DataCopier.h"
+#include "convert/LinkRewriter.h"
+#include "convert/OutputLayout.h"
+#include "convert/PageConverter.h"
+#include "convert/PageOpener.h"
+#include "convert/ReferenceTargets.h"
 #include "convert/References.h"
+#include "convert/RunReporter.h"
+#include "convert/RunTemporaries.h"
+#include "convert/SourceTree.h"
+#include "convert/SourceWalk.h"
+#include "convert/StyleRewriter.h"
+#include "convert/TitleIndex.h"
 #include "platform/FileSystem.h"
 #include "text/Exceptions.h"
 
 namespace folion {
 
-namespace {
+// The rooms of one run, each with the others it works with.
+struct CConversionRun::Rooms {
+    Rooms(ConversionListener& listener, const ConversionOptions& options, CStdioFileEx& output,
+          const WideText& source, const WideText& dataFolder, OutputTap* tap)
+        : reporter(listener),
+          targets(tree, source),
+          opener(reporter, options.pageCodePage),
+          titles(tree, opener, reporter, options.pageCodePage),
+          styles(tree, targets, reporter, options.pageCodePage),
+          copier(tree, styles, reporter, options, dataFolder, tap),
+          links(output, tree, targets, titles, styles, copier, reporter, options.pageCodePage),
+          pages(output, opener, titles, links, styles, reporter, options) {}
 
-// Unwinds the walk when the front end asks the run to stop.
-struct RunStopped {};
+    RunReporter reporter;
+    SourceTree tree;
+    ReferenceTargets targets;
+    PageOpener opener;
+    TitleIndex titles;
+    StyleRewriter styles;
+    DataCopier copier;
+    LinkRewriter links;
+    PageConverter pages;
+};
+
+namespace {
 
 bool IsRoot(const WideText& path) {
     return path == u"\\" || (path.length() == 3 && path[1] == u':' && path[2] == u'\\');
-}
-
-WideText JoinPath(const WideText& folder, const WideText& name) {
-    return folder.endsWith(u"\\") ? folder + name : folder + u"\\" + name;
 }
 
 platform::FileIdentity IdentityOf(const WideText& path) {
@@ -33,9 +60,18 @@ platform::FileIdentity IdentityOf(const WideText& path) {
     return info.identity;
 }
 
-// Data files are copied under a temporary name and then renamed over the old copy, so that a
-// copy that fails never leaves a cut-off file under the real name.
-constexpr char16_t kCopyName[] = u".folion-copy.tmp";
+// A folder that exists already is as good as a new one; whether it really is a folder shows when
+// it is used.
+platform::OsError CreateFolder(const WideText& path) {
+    platform::OsError error = platform::fileSystem().createFolder(path.view());
+    return platform::classifyError(error) == platform::ErrorKind::AlreadyExists ? 0 : error;
+}
+
+// A name no run has taken, as likely as not: the open that creates it tells.
+WideText RandomTemporaryTextName() {
+    static std::random_device random;
+    return TemporaryTextName(static_cast<std::uint32_t>(random()));
+}
 
 }  // namespace
 
@@ -56,29 +92,18 @@ WideText PrepareTypedPath(const WideText& typed) {
 }
 
 CConversionRun::CConversionRun(ConversionListener& listener, ConversionOptions options)
-    : m_listener(listener),
-      m_options(std::move(options)),
-      m_pageCodePages(m_options.pageCodePage) {}
+    : m_listener(listener), m_options(std::move(options)) {}
 
-RunResult CConversionRun::Run(const WideText& typedPath) {
-    struct UnderWay {
-        explicit UnderWay(bool& flag) : m_flag(flag) { m_flag = true; }
-        ~UnderWay() { m_flag = false; }
-        bool& m_flag;
-    } underWay(m_underWay);
-    m_progress = {};
-    m_problems = {};
-    m_listedTitles.clear();
-    m_otherTitles.clear();
-    m_headwords.clear();
-    m_lackedEncodings.clear();
-    m_tree.Clear();
-    m_dataNames.Clear();
-    m_sheetUses.clear();
-    m_usedNames.clear();
-    m_unusedFiles = 0;
-    m_walkedFolders.clear();
+CConversionRun::~CConversionRun() = default;
 
+RunResult CConversionRun::Run(const WideText& typedPath) { return RunOn(typedPath, nullptr); }
+
+RunResult CConversionRun::Run(const WideText& typedPath, OutputFolderLock& heldAfter) {
+    return RunOn(typedPath, &heldAfter);
+}
+
+RunResult CConversionRun::RunOn(const WideText& typedPath, OutputFolderLock* heldAfter) {
+    m_rooms.reset();
     RunResult result;
     if (typedPath.isEmpty()) {
         result.outcome = RunOutcome::EmptyPath;
@@ -100,17 +125,17 @@ RunResult CConversionRun::Run(const WideText& typedPath) {
         result.outcome = RunOutcome::SourceNotAFolder;
         return result;
     }
-    m_source = source;
-    m_realSource.clear();
-    std::u16string real;
-    if (platform::realPath(source.view(), real) == 0) m_realSource = WideText(std::move(real));
-    m_walkedFolders.emplace(info.identity, source);
-    result = Convert(source);
-    if (result.outcome == RunOutcome::Done) result.indexTitle = IndexPageTitle(source);
-    result.progress = m_progress;
-    result.problems = m_problems;
-    result.unusedFiles = m_unusedFiles;
+    result = Convert(source, info.identity, heldAfter);
+    if (m_rooms) {
+        m_rooms->reporter.RunIsOver();
+        if (result.outcome == RunOutcome::Done) result.indexTitle = IndexPageTitle(source);
+        result.progress = m_rooms->reporter.Progress();
+        result.problems = m_rooms->reporter.Problems();
+        result.unusedFiles = m_rooms->copier.UnusedFiles();
+    }
     result.unusedLeftOut = m_options.usedFilesOnly;
+    // The run's lists and caches grow with the tree: what follows does without them.
+    m_rooms.reset();
     return result;
 }
 
@@ -120,53 +145,15 @@ std::optional<WideText> CConversionRun::IndexPageTitle(const WideText& source) {
         platform::FileInfo info;
         if (platform::fileSystem().fileInfo(path.view(), info) == 0 &&
             info.kind == platform::FileKind::Regular)
-            return LookupTitle(path);
+            return m_rooms->titles.LookupTitle(path);
     }
     return std::nullopt;
 }
 
-namespace {
-
-// Held for a whole run: a second run that would write into the same output folder (the same
-// source twice, or two sibling sources) is refused at once instead of mixing its output in.
-class OutputLock {
-public:
-    OutputLock() = default;
-    OutputLock(const OutputLock&) = delete;
-    OutputLock& operator=(const OutputLock&) = delete;
-    ~OutputLock() { platform::fileSystem().unlockFolder(m_lock); }
-
-    platform::OsError Take(const WideText& folder) {
-        return platform::fileSystem().lockFolder(folder.view(), m_lock);
-    }
-
-private:
-    platform::FolderLock m_lock = platform::kNoLock;
-};
-
-// A folder that exists already is as good as a new one; whether it really is a folder shows when
-// it is used.
-platform::OsError CreateFolder(const WideText& path) {
-    platform::OsError error = platform::fileSystem().createFolder(path.view());
-    return platform::classifyError(error) == platform::ErrorKind::AlreadyExists ? 0 : error;
-}
-
-// "coverted.txt." and eight hex digits, then ".part".
-WideText TemporaryName() {
-    static std::random_device random;
-    static constexpr char16_t kHex[] = u"0123456789abcdef";
-    WideText name = WideText(layout::kSourceTextName) + u".";
-    std::uint32_t number = random();
-    for (int shift = 28; shift >= 0; shift -= 4)
-        name.append(kHex[(number >> shift) & 0xF]);
-    return name + u".part";
-}
-
-}  // namespace
-
 // Creates the output tree beside `source` and takes its lock; the rest of the run happens under
-// the lock.
-RunResult CConversionRun::Convert(const WideText& source) {
+// the lock, which ends with the run unless `heldAfter` takes it over.
+RunResult CConversionRun::Convert(const WideText& source, platform::FileIdentity sourceIdentity,
+                                  OutputFolderLock* heldAfter) {
     RunResult result;
     result.sourceFolder = source;
     WideText root = source.leftOf(source.lastIndexOf(u'\\')) + u"\\" + layout::kOutputFolder;
@@ -178,7 +165,7 @@ RunResult CConversionRun::Convert(const WideText& source) {
         result.outcome = RunOutcome::OutputFolderNotCreated;
         return result;
     }
-    OutputLock lock;
+    OutputFolderLock lock;
     if ((result.osError = lock.Take(root)) != 0) {
         bool busy = platform::classifyError(result.osError) == platform::ErrorKind::Busy;
         result.outcome = busy ? RunOutcome::OutputBusy : RunOutcome::OutputFolderNotCreated;
@@ -186,39 +173,26 @@ RunResult CConversionRun::Convert(const WideText& source) {
     }
     result.errorPath = {};
     result.osError = 0;
-    return ConvertLocked(root, std::move(result));
+    result = ConvertLocked(root, sourceIdentity, std::move(result));
+    if (heldAfter != nullptr && result.outcome == RunOutcome::Done) *heldAfter = std::move(lock);
+    return result;
 }
 
 // Lists the tree, converts the listed files into a temporary file of this run's own, and puts
 // that file in place of "coverted.txt" only when all are done and no stop was asked for: a run
 // that fails or is stopped keeps the last good output.
-RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) {
-    // The output tree is never walked, even when it lies inside the source tree or is the
-    // source itself.
+RunResult CConversionRun::ConvertLocked(const WideText& root, platform::FileIdentity sourceIdentity,
+                                        RunResult result) {
     WideText txt = root + u"\\" + layout::kTextFolder;
     WideText data = root + u"\\" + layout::kDataFolder;
-    m_outputFolders = {IdentityOf(root), IdentityOf(txt), IdentityOf(data)};
-    try {
-        if (platform::OsError error = WalkFolder(result.sourceFolder)) {
-            // Without its listing there is no run: an empty output must not replace a good one.
-            result.outcome = RunOutcome::SourceNotListed;
-            result.errorPath = result.sourceFolder;
-            result.osError = error;
-            return result;
-        }
-        m_progress.totalFiles = static_cast<std::int64_t>(m_tree.Size());
-        GiveDataNames();
-    } catch (const RunStopped&) {
-        result.outcome = RunOutcome::Interrupted;
+    m_rooms = std::make_unique<Rooms>(m_listener, m_options, m_output, result.sourceFolder,
+                                      result.dataFolder, m_outputTap);
+    // The output tree is never walked, even when it lies inside the source tree or is the
+    // source itself.
+    if (!ListSourceTree(sourceIdentity, {IdentityOf(root), IdentityOf(txt), IdentityOf(data)},
+                        result))
         return result;
-    } catch (const std::bad_alloc&) {
-        result.outcome = RunOutcome::Failed;
-        result.outOfMemory = true;
-        return result;
-    }
-
     m_txtDir = txt + u"\\";
-    m_dataDir = result.dataFolder;
     for (const WideText& folder : {txt, data}) {
         if (platform::OsError error = CreateFolder(folder)) {
             result.outcome = RunOutcome::OutputFolderNotCreated;
@@ -227,6 +201,7 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
             return result;
         }
     }
+    RemoveWhatDeadRunsLeft();
     WideText temporary;
     if (!OpenTemporaryOutput(temporary)) {
         result.outcome = RunOutcome::OutputNotCreated;
@@ -236,13 +211,50 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
     }
     // A second Ctrl-C ends the process at once: even then the temporary file must go.
     platform::removeOnForcedExit(temporary.view());
+    WriteOutput(temporary, result);
+    if (result.outcome != RunOutcome::Done) platform::fileSystem().removeFile(temporary.view());
+    platform::keepOnForcedExit(temporary.view());
+    return result;
+}
 
+// The walk, and every file's data name: false, with the outcome in `result`, when there is no
+// run without them.
+bool CConversionRun::ListSourceTree(platform::FileIdentity sourceIdentity,
+                                    std::vector<platform::FileIdentity> outputFolders,
+                                    RunResult& result) {
+    Rooms& rooms = *m_rooms;
+    SourceWalk walk(rooms.tree, rooms.reporter, result.sourceFolder, sourceIdentity,
+                    std::move(outputFolders));
+    try {
+        if (platform::OsError error = walk.WalkFolder(result.sourceFolder)) {
+            // Without its listing there is no run: an empty output must not replace a good one.
+            result.outcome = RunOutcome::SourceNotListed;
+            result.errorPath = result.sourceFolder;
+            result.osError = error;
+            return false;
+        }
+        rooms.reporter.Progress().totalFiles = static_cast<std::int64_t>(rooms.tree.Size());
+        rooms.copier.GiveDataNames();
+    } catch (const RunStopped&) {
+        result.outcome = RunOutcome::Interrupted;
+        return false;
+    } catch (const std::bad_alloc&) {
+        result.outcome = RunOutcome::Failed;
+        result.outOfMemory = true;
+        return false;
+    }
+    return true;
+}
+
+// Converts every listed file into the open temporary file and puts it in place of
+// "coverted.txt"; the outcome goes to `result`, and the temporary file is closed either way.
+void CConversionRun::WriteOutput(const WideText& temporary, RunResult& result) {
     try {
         ConvertListedFiles();
         m_output.Flush();
         m_output.Close();
         // A stop asked for during the last page still keeps the last good output.
-        CheckForStop();
+        m_rooms->reporter.CheckForStop();
         if (platform::OsError error =
                 platform::fileSystem().renameFile(temporary.view(), result.outputFile.view())) {
             result.outcome = RunOutcome::Failed;
@@ -262,16 +274,23 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, RunResult result) 
     } catch (const CInvalidArgException&) {
         result.outcome = RunOutcome::Failed;
     }
-    if (result.outcome != RunOutcome::Done) {
-        try {
-            m_output.Close();
-        } catch (const CFileException&) {
-            // The run has failed already; the temporary file goes either way.
-        }
-        platform::fileSystem().removeFile(temporary.view());
+    if (result.outcome == RunOutcome::Done) return;
+    try {
+        m_output.Close();
+    } catch (const CFileException&) {
+        // The run has failed already; the temporary file goes either way.
     }
-    platform::keepOnForcedExit(temporary.view());
-    return result;
+}
+
+// A run that died left its temporary source text (and its tap's files beside it) in txt\, and
+// perhaps a copy in the making in data\. Under the lock, no run that wrote them is alive.
+void CConversionRun::RemoveWhatDeadRunsLeft() {
+    Rooms& rooms = *m_rooms;
+    RemoveLeftoverFiles(m_txtDir, IsTemporaryTextName, m_listener);
+    RemoveLeftoverFiles(
+        rooms.copier.DataFolder(),
+        [&rooms](std::u16string_view name) { return rooms.copier.IsLeftoverCopy(name); },
+        m_listener);
 }
 
 // Creates the dictionary source text under a name no one else uses: never a file that another
@@ -286,15 +305,15 @@ bool CConversionRun::OpenTemporaryOutput(WideText& temporary) {
     }
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        temporary = m_txtDir + TemporaryName();
+        temporary = m_txtDir + RandomTemporaryTextName();
         if (m_output.Open(temporary, flags)) {
             if (m_outputTap == nullptr) {
                 m_output.SetWriteTap(nullptr);
                 return true;
             }
-            m_outputTap->OnOutputOpened(temporary);
+            m_outputTap->OnTextOpened(temporary);
             m_output.SetWriteTap(
-                [tap = m_outputTap](std::string_view bytes) { tap->OnOutputWritten(bytes); });
+                [tap = m_outputTap](std::string_view bytes) { tap->OnTextWritten(bytes); });
             return true;
         }
         if (platform::classifyError(m_output.OpenError()) != platform::ErrorKind::AlreadyExists)
@@ -303,264 +322,48 @@ bool CConversionRun::OpenTemporaryOutput(WideText& temporary) {
     return false;
 }
 
-platform::OsError CConversionRun::WalkFolder(const WideText& folder) {
-    CheckForStop();
-    std::vector<platform::FolderEntry> entries;
-    platform::OsError error = platform::fileSystem().listFolder(folder.view(), entries);
-    ++m_progress.folders;
-    std::int32_t listed = m_tree.AddFolder(folder);
-    for (const platform::FolderEntry& entry : entries) {
-        WideText name(entry.name);
-        if (!entry.isDirectory) {
-            m_tree.AddFile(listed, name, entry.kind);
-        } else if (!entry.name.starts_with(u'.')) {
-            // "." and "..", and every folder whose name begins with a dot, are skipped.
-            WalkSubfolder(JoinPath(folder, name), entry.isLink);
-        }
-    }
-    return error;
-}
-
-// A folder of the source tree is walked where it lies, never through a link to it: its pages'
-// relative links resolve from their real place, and none gives two entries. Any other folder is
-// walked once per run, the first time it is met.
-void CConversionRun::WalkSubfolder(const WideText& folder, bool isLink) {
-    platform::FileInfo info;
-    if (platform::OsError error = platform::fileSystem().fileInfo(folder.view(), info)) {
-        Report({ProblemKind::ListFailed, folder, {}, {}, error});
-        return;
-    }
-    for (const platform::FileIdentity& output : m_outputFolders) {
-        if (info.identity == output) return;
-    }
-    if (isLink && LiesInSource(folder)) return;
-    auto [walked, isNew] = m_walkedFolders.try_emplace(info.identity, folder);
-    if (!isNew) {
-        Report({ProblemKind::CycleSkipped, folder, walked->second});
-        return;
-    }
-    if (platform::OsError error = WalkFolder(folder))
-        Report({ProblemKind::ListFailed, folder, {}, {}, error});
-}
-
-// Whether the folder, with every link resolved, lies in the source tree.
-bool CConversionRun::LiesInSource(const WideText& folder) const {
-    std::u16string real;
-    if (m_realSource.isEmpty() || platform::realPath(folder.view(), real) != 0) return false;
-    std::u16string_view source = m_realSource.view();
-    if (!std::u16string_view(real).starts_with(source)) return false;
-    return real.size() == source.size() || source.ends_with(u'\\') || real[source.size()] == u'\\';
-}
-
-// Before anything is converted, every regular file that is not a page gets its name in the
-// data folder, in walk order, so that a page can point at a file listed after it.
-void CConversionRun::GiveDataNames() {
-    // Two style sheets with the same bytes make different copies when their references name
-    // different files from where each of them lies.
-    DataNames::ShareTest sameTargets = [this](const WideText& holder, const WideText& path) {
-        return StyleTargets(holder) == StyleTargets(path);
-    };
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        SourceTree::File& file = m_tree[i];
-        if (file.isPage || file.kind == platform::FileKind::Special) continue;
-        file.isStyleSheet = m_options.keepStyles && loweredAscii(file.name.rightOf(4)) == u".css";
-        DataNames::Assigned assigned =
-            m_dataNames.Assign(m_tree.PathOf(file), file.name,
-                               file.isStyleSheet ? sameTargets : DataNames::ShareTest());
-        file.dataName = assigned.name;
-        file.sharesCopy = assigned.isShared;
-        if (assigned.isRenamed)
-            Report(
-                {ProblemKind::DataFileRenamed, m_tree.PathOf(file), {}, NameText(assigned.name)});
-    }
-    m_copyName = m_dataNames.Unheld(kCopyName);
-}
-
-// A file that is not a page lands under its data name, unless it shares an earlier file's copy,
-// or no page uses it and only the used files are copied.
-bool CConversionRun::IsCopiedToData(const SourceTree::File& file) const {
-    return file.kind != platform::FileKind::Special && !file.dataName.isEmpty() &&
-           !file.sharesCopy && (!m_options.usedFilesOnly || m_usedNames.contains(file.dataName));
-}
-
-// The files that CopyToData will copy, in the order it will; a style sheet from its copy, which
-// is written already.
-std::vector<PlannedCopy> CConversionRun::PlannedCopies() const {
-    std::vector<PlannedCopy> copies;
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        const SourceTree::File& file = m_tree[i];
-        if (!IsCopiedToData(file)) continue;
-        copies.push_back(
-            {file.isWritten ? m_dataDir + file.dataName : m_tree.PathOf(file), file.dataName});
-    }
-    return copies;
-}
-
 // The pages and the other files in walk order. When only the files that pages use are copied,
 // the pages go first: which files they use is known once the last one is converted.
 void CConversionRun::ConvertListedFiles() {
+    Rooms& rooms = *m_rooms;
     bool copiesAfterPages = m_options.usedFilesOnly;
     auto isDataFile = [](const SourceTree::File& file) {
         return !file.isPage && file.kind != platform::FileKind::Special;
     };
-    if (!copiesAfterPages) StartDataCopies();
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        if (!copiesAfterPages || !isDataFile(m_tree[i])) HandleListedFile(i);
+    if (!copiesAfterPages) rooms.copier.StartDataCopies();
+    for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
+        if (!copiesAfterPages || !isDataFile(rooms.tree[i])) HandleListedFile(i);
     }
-    FollowUses();
+    rooms.copier.FollowUses();
     if (!copiesAfterPages) return;
-    RemoveUnusedCopies();
-    StartDataCopies();
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        if (isDataFile(m_tree[i])) HandleListedFile(i);
+    rooms.copier.RemoveUnusedCopies();
+    rooms.copier.StartDataCopies();
+    for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
+        if (isDataFile(rooms.tree[i])) HandleListedFile(i);
     }
 }
 
 void CConversionRun::HandleListedFile(std::size_t index) {
-    CheckForStop();
-    const SourceTree::File& file = m_tree[index];
-    WideText path = m_tree.PathOf(file);
-    m_currentFile = index;
-    ++m_progress.files;
+    Rooms& rooms = *m_rooms;
+    rooms.reporter.CheckForStop();
+    const SourceTree::File& file = rooms.tree[index];
+    WideText path = rooms.tree.PathOf(file);
+    ++rooms.reporter.Progress().files;
     if (file.kind == platform::FileKind::Special) {
-        Report({ProblemKind::SpecialFileSkipped, path});
+        rooms.reporter.Report({ProblemKind::SpecialFileSkipped, path});
     } else {
-        ConvertFile(path);
+        ConvertFile(index, path);
     }
-    m_listener.OnProgress(m_progress);
+    rooms.reporter.ShowProgress();
 }
 
-void CConversionRun::ConvertFile(const WideText& path) {
+// A page becomes an entry; any other file, a copy in the data folder.
+void CConversionRun::ConvertFile(std::size_t index, const WideText& path) {
     if (NamesPage(path)) {
-        m_currentPage = path;
-        ConvertPage(path);
+        m_rooms->pages.ConvertPage(index, path);
     } else {
-        CopyToData(path);
+        m_rooms->copier.CopyToData(index);
     }
-}
-
-// The style sheets are written before the plan goes to the dictionary, which packs their copies
-// rather than the sheets of the tree.
-void CConversionRun::StartDataCopies() {
-    bool allWritten = true;
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        if (!m_tree[i].isStyleSheet || !IsCopiedToData(m_tree[i])) continue;
-        CheckForStop();
-        allWritten = WriteStyleSheet(i) && allWritten;
-    }
-    if (m_outputTap == nullptr) return;
-    m_outputTap->OnDataPlanned(m_dataDir, m_copyName, PlannedCopies());
-    if (!allWritten) m_outputTap->OnDataNotCopied();
-}
-
-// Once every page is converted: the files that the used style sheets name are used too, and so on
-// down every chain of @import; what is left, no page uses.
-void CConversionRun::FollowUses() {
-    std::vector<std::size_t> sheets;
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        if (m_tree[i].isUsed && m_tree[i].isStyleSheet) sheets.push_back(i);
-    }
-    while (!sheets.empty()) {
-        CheckForStop();
-        std::size_t sheet = sheets.back();
-        sheets.pop_back();
-        for (std::size_t used : StyleSheetUses(sheet)) {
-            SourceTree::File& file = m_tree[used];
-            if (file.isUsed) continue;
-            file.isUsed = true;
-            if (file.isStyleSheet) sheets.push_back(used);
-        }
-    }
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        if (m_tree[i].isUsed) m_usedNames.insert(m_tree[i].dataName);
-    }
-    // Counted among the copies made: a copy that failed is no file of the data folder.
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        const SourceTree::File& file = m_tree[i];
-        if (file.kind != platform::FileKind::Special && !file.dataName.isEmpty() &&
-            !file.sharesCopy && !file.copyFailed && !m_usedNames.contains(file.dataName))
-            ++m_unusedFiles;
-    }
-}
-
-// A copy that an earlier run made of a file that no page uses now would still go into the
-// dictionary, which packs whatever the data folder holds: it goes. Only the names the run gives
-// files of the tree are touched, never another file of the folder.
-void CConversionRun::RemoveUnusedCopies() {
-    for (std::size_t i = 0; i < m_tree.Size(); ++i) {
-        const SourceTree::File& file = m_tree[i];
-        if (file.kind == platform::FileKind::Special || file.dataName.isEmpty() ||
-            file.sharesCopy || IsCopiedToData(file))
-            continue;
-        platform::fileSystem().removeFile((m_dataDir + file.dataName).view());
-    }
-}
-
-// The data folder is flat: a file lands under its data name.
-//
-// A run over the same tree again finds most copies in place: a copy that holds the file's bytes
-// already stays. Reading both costs less than writing it again, and renaming a file over
-// another makes ext4 start writing the new one out at once.
-void CConversionRun::CopyToData(const WideText& path) {
-    std::optional<std::size_t> index = m_tree.FindIndex(path);
-    if (!index) return;
-    SourceTree::File* file = &m_tree[*index];
-    if (!IsCopiedToData(*file) || file->copyFailed) return;
-    if (file->isWritten) {
-        ++m_progress.filesCopied;
-        return;
-    }
-    WideText target = m_dataDir + file->dataName;
-    if (SameBytes(target, path)) {
-        ++m_progress.filesCopied;
-        return;
-    }
-    WideText copy = m_dataDir + m_copyName;
-    platform::OsError error = platform::fileSystem().copyFile(path.view(), copy.view());
-    if (error == 0) error = platform::fileSystem().renameFile(copy.view(), target.view());
-    if (error != 0) {
-        platform::fileSystem().removeFile(copy.view());
-        if (m_outputTap != nullptr) m_outputTap->OnDataNotCopied();
-        file->copyFailed = true;
-        Report({ProblemKind::CopyFailed, path, {}, {}, error});
-        return;
-    }
-    ++m_progress.filesCopied;
-}
-
-// A copy whose bytes the run makes itself (a rewritten style sheet), as copies are made: under
-// the passing name, then renamed; and left as it is when it holds those bytes already.
-platform::OsError CConversionRun::WriteDataFile(const WideText& dataName,
-                                                const std::string& bytes) {
-    WideText target = m_dataDir + dataName;
-    if (HoldsBytes(target, bytes)) return 0;
-    WideText copy = m_dataDir + m_copyName;
-    platform::FileHandle file = platform::kNoFile;
-    platform::OsError error =
-        platform::fileSystem().openFile(copy.view(), platform::OpenMode::CreateWrite, file);
-    if (error == 0) {
-        error = platform::fileSystem().writeFile(file, bytes.data(), bytes.size());
-        platform::OsError closeError = platform::fileSystem().closeFile(file);
-        if (error == 0) error = closeError;
-    }
-    if (error == 0) error = platform::fileSystem().renameFile(copy.view(), target.view());
-    if (error != 0) platform::fileSystem().removeFile(copy.view());
-    return error;
-}
-
-WideText CConversionRun::NameText(const WideText& name) const {
-    return WideText(platform::nameAsText(name.view(), m_options.pageCodePage));
-}
-
-void CConversionRun::Report(Problem problem) {
-    ++m_problems[static_cast<std::size_t>(problem.kind)];
-    m_listener.OnProblem(problem);
-}
-
-// Only Run hears a stop: a title looked up once the run is over (a dictionary's default title)
-// is read whole, as nothing above the run could catch the stop.
-void CConversionRun::CheckForStop() {
-    if (m_underWay && m_listener.StopRequested()) throw RunStopped{};
 }
 
 }  // namespace folion

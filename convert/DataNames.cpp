@@ -233,8 +233,14 @@ DataNames::Assigned DataNames::Assign(const WideText& path, const WideText& ownN
 WideText DataNames::Unheld(const WideText& name) const {
     for (std::int32_t number = 1;; ++number) {
         WideText candidate = number == 1 ? name : NumberedName(name, number);
-        if (!m_holders.contains(FoldedName(candidate))) return candidate;
+        if (!Holds(candidate)) return candidate;
     }
+}
+
+bool DataNames::Holds(const WideText& name) const { return m_holders.contains(FoldedName(name)); }
+
+WideText DataNameText(const WideText& name, const platform::CodePage& pageCodePage) {
+    return WideText(platform::nameAsText(name.view(), pageCodePage));
 }
 
 }  // namespace folion

@@ -33,6 +33,10 @@ WideText NumberedName(const WideText& name, std::int32_t number);
 // stem. A name that holds none of these is returned as it is.
 WideText SafeDataName(const WideText& name);
 
+// A data name as the output writes it, into a page, a style sheet or a report: a name that is
+// not UTF-8 is read in the pages' code page (platform::nameAsText says how).
+WideText DataNameText(const WideText& name, const platform::CodePage& pageCodePage);
+
 // Whether the two files hold the same bytes; false when either cannot be read.
 bool SameBytes(const WideText& a, const WideText& b);
 // Whether the file holds exactly `bytes`; false when it cannot be read.
@@ -52,13 +56,14 @@ public:
     // holds the same bytes: for files whose copies are not their bytes alone.
     using ShareTest = std::function<bool(const WideText& holderPath, const WideText& path)>;
 
-    void Clear() { m_holders.clear(); }
     // Gives the file at `path`, whose own name is `name`, its name in the data folder: its own
     // name made safe, numbered when an earlier, different file holds that. With `mayShare`, a
     // file with the same bytes as the holder shares its copy only when `mayShare` agrees.
     Assigned Assign(const WideText& path, const WideText& name, const ShareTest& mayShare = {});
     // The first of `name`, its numbered forms, that no file holds: for a temporary file.
     WideText Unheld(const WideText& name) const;
+    // Whether a file holds `name` (in any letter case, as Windows compares names).
+    bool Holds(const WideText& name) const;
 
     // What a file's bytes come to: files whose digests differ differ, so a name held by many
     // files costs one reading of each, not one comparison of every pair.

@@ -1,23 +1,20 @@
-// The page converter: one page becomes one entry of the dictionary source text.
-//
-//   headword lines   one per non-empty title before the body (the file name when none)
-//   style lines      with --keep-styles, the head's style sheet links and <style> blocks
-//   content lines    the body lines up to "</body>", without comments and empty lines
-//   "</>"            the closing line
-#include <utility>
+#include "convert/PageConverter.h"
 
-#include "convert/ConversionRun.h"
+#include <utility>
+#include <vector>
+
 #include "convert/PageBody.h"
 #include "convert/PageHead.h"
-#include "convert/PageReader.h"
 #include "convert/References.h"
+#include "convert/StyleSheets.h"
 
 namespace folion {
 
 // What the converter knows of the page it is reading.
-struct CConversionRun::PageState {
-    explicit PageState(const WideText& pagePath) : path(pagePath) {}
+struct PageConverter::PageState {
+    PageState(std::size_t pageIndex, const WideText& pagePath) : index(pageIndex), path(pagePath) {}
 
+    std::size_t index;  // in the tree
     const WideText& path;
     bool inBody = false;
     bool hasHeadword = false;
@@ -30,16 +27,17 @@ struct CConversionRun::PageState {
     std::vector<WideText> styleLines;
 };
 
-void CConversionRun::ConvertPage(const WideText& path) {
-    PageReader reader([this] { CheckForStop(); });
-    if (!OpenPage(reader, path)) {
-        Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
+void PageConverter::ConvertPage(std::size_t index, const WideText& path) {
+    PageReader reader([this] { m_reporter.CheckForStop(); });
+    if (!m_pages.Open(reader, path)) {
+        m_reporter.Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
         return;
     }
-    ++m_progress.pages;
-    m_progress.pageBytes += static_cast<std::int64_t>(reader.Length());
+    ConversionProgress& progress = m_reporter.Progress();
+    ++progress.pages;
+    progress.pageBytes += static_cast<std::int64_t>(reader.Length());
 
-    PageState page(path);
+    PageState page(index, path);
     bool pageGoesOn = true;
     WideText line;
     while (pageGoesOn && reader.NextLine(line)) {
@@ -50,29 +48,16 @@ void CConversionRun::ConvertPage(const WideText& path) {
     // A page without a body still gets its headword and its style sheets.
     if (!page.inBody) StartBody(page);
     WriteLine(u"</>");
-    ++m_progress.entries;
-}
-
-bool CConversionRun::OpenPage(PageReader& reader, const WideText& path) {
-    if (!reader.Open(path, m_pageCodePages)) return false;
-    // Said once per run: every page that declares the encoding is read the same way.
-    std::optional<PageEncoding> lacked = reader.LackedEncoding();
-    if (lacked && m_lackedEncodings.insert(*lacked).second) {
-        const std::string& fallback = m_pageCodePages.Fallback().name;
-        Report({ProblemKind::EncodingUnavailable, path,
-                WideText(std::u16string(fallback.begin(), fallback.end())),
-                WideText(NameOf(*lacked))});
-    }
-    return true;
+    ++progress.entries;
 }
 
 // Returns false when the page ends on this line.
-bool CConversionRun::ConvertHeadLine(PageState& page, PageReader& reader, WideText line) {
+bool PageConverter::ConvertHeadLine(PageState& page, PageReader& reader, WideText line) {
     if (line.isEmpty()) return true;
     if (m_options.keepStyles) KeepStyleLine(page, line);
     HeadLine head = ReadHeadLine(reader, std::move(line));
     if (!head.title.isEmpty()) {
-        WriteHeadword(head.title, page.path);
+        WriteHeadword(page, head.title);
         page.hasHeadword = true;
     }
     if (!head.bodyStarts) return true;
@@ -81,10 +66,11 @@ bool CConversionRun::ConvertHeadLine(PageState& page, PageReader& reader, WideTe
     return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, std::move(head.bodyText));
 }
 
-void CConversionRun::KeepStyleLine(PageState& page, const WideText& line) {
+void PageConverter::KeepStyleLine(PageState& page, const WideText& line) {
     switch (page.styles.Classify(line)) {
         case HeadStyles::Kind::StyleSheetLink:
-            page.styleLines.push_back(RewriteStyleBlocks(page, RewriteStyleSheetLink(line)));
+            page.styleLines.push_back(
+                RewriteStyleBlocks(page, m_links.RewriteStyleSheetLink(page.path, line)));
             break;
         case HeadStyles::Kind::StyleBlock:
             page.styleLines.push_back(RewriteStyleBlocks(page, line));
@@ -95,7 +81,7 @@ void CConversionRun::KeepStyleLine(PageState& page, const WideText& line) {
 }
 
 // A kept head line with the url(...) values of its <style> blocks rewritten.
-WideText CConversionRun::RewriteStyleBlocks(PageState& page, const WideText& line) {
+WideText PageConverter::RewriteStyleBlocks(PageState& page, const WideText& line) {
     std::vector<StyleBlocks::Span> spans = page.styleBlocks.CssSpans(line);
     if (spans.empty()) return line;
     WideText pageFolder = page.path.leftOf(page.path.lastIndexOf(u'\\'));
@@ -106,10 +92,11 @@ WideText CConversionRun::RewriteStyleBlocks(PageState& page, const WideText& lin
         rewritten.append(units.substr(static_cast<std::size_t>(copied),
                                       static_cast<std::size_t>(span.begin - copied)));
         rewritten.append(
-            RewriteInlineStyle(pageFolder,
-                               units.substr(static_cast<std::size_t>(span.begin),
-                                            static_cast<std::size_t>(span.end - span.begin)),
-                               page.styleScanner, false)
+            m_styles
+                .RewriteInlineStyle(page.path, pageFolder,
+                                    units.substr(static_cast<std::size_t>(span.begin),
+                                                 static_cast<std::size_t>(span.end - span.begin)),
+                                    page.styleScanner, false)
                 .view());
         copied = span.end;
     }
@@ -119,10 +106,9 @@ WideText CConversionRun::RewriteStyleBlocks(PageState& page, const WideText& lin
 
 // Dictionary builders take an entry's first line for its headword, so a page without a title
 // gets one before anything else of its entry.
-void CConversionRun::StartBody(PageState& page) {
+void PageConverter::StartBody(PageState& page) {
     page.inBody = true;
-    if (!page.hasHeadword)
-        WriteHeadword(FallbackHeadword(page.path, m_options.pageCodePage), page.path);
+    if (!page.hasHeadword) WriteHeadword(page, FallbackHeadword(page.path, m_options.pageCodePage));
     page.hasHeadword = true;
     for (WideText& style : page.styleLines)
         WriteEntryLine(style);
@@ -130,7 +116,7 @@ void CConversionRun::StartBody(PageState& page) {
 }
 
 // Returns false when the page ends on this line.
-bool CConversionRun::ConvertBodyLine(PageState& page, WideText line) {
+bool PageConverter::ConvertBodyLine(PageState& page, WideText line) {
     if (line.isEmpty()) {
         // A blank line of preformatted text is part of it. The builder takes no empty line, and
         // the reader shows a line holding one space as a blank one.
@@ -153,7 +139,7 @@ bool CConversionRun::ConvertBodyLine(PageState& page, WideText line) {
     return true;
 }
 
-void CConversionRun::WriteBodyText(const WideText& pagePath, const WideText& text) {
+void PageConverter::WriteBodyText(const WideText& pagePath, const WideText& text) {
     // A line that is exactly "</>" would close the entry; in a page it shows nothing.
     if (text == u"</>") return;
     QuotedValueKinds kinds;
@@ -171,38 +157,29 @@ void CConversionRun::WriteBodyText(const WideText& pagePath, const WideText& tex
     if (m_options.keepStyles) find(u"style=", kinds.styles);
     if (start < 0) {
         WriteLine(text);
+    } else if (kinds.links) {
+        m_links.RewriteLinks(pagePath, text, start, kinds.styles);
     } else {
-        RewriteValues(pagePath, text, start, kinds);
+        m_links.RewriteSources(pagePath, text, start, kinds.styles);
     }
 }
 
 // A line taken from the page whole: the same guards as a body line keep the entry's layout.
-void CConversionRun::WriteEntryLine(WideText& line) {
+void PageConverter::WriteEntryLine(WideText& line) {
     ReplaceLoneCarriageReturns(line);
     if (line.isEmpty() || line == u"</>") return;
     WriteLine(line);
 }
 
-void CConversionRun::WriteLine(const WideText& text) {
+void PageConverter::WriteLine(const WideText& text) {
     m_output.WriteString(text);
     m_output.WriteString(u"\r\n");
 }
 
-void CConversionRun::WriteHeadword(const WideText& headword, const WideText& pagePath) {
+// The page's first headword is the title its links lead to.
+void PageConverter::WriteHeadword(PageState& page, const WideText& headword) {
     WriteLine(headword);
-    // The page's first headword is the title its links lead to: a link from the page to itself
-    // need not read it again (a page saved on one line would be held twice).
-    auto earlier = m_headwords.try_emplace(headword, kNotAHeadword).first;
-    std::optional<const WideText*>& title = ListedTitle(m_currentFile);
-    if (!title) title = &earlier->first;
-    if (earlier->second == kNotAHeadword || earlier->second == m_currentFile) {
-        earlier->second = m_currentFile;
-        return;
-    }
-    Report({ProblemKind::HeadwordCollision, pagePath, m_tree.PathOf(m_tree[earlier->second]),
-            headword});
-    // A page that repeats a colliding title is one collision, not one per title line.
-    earlier->second = m_currentFile;
+    m_titles.AddHeadword(headword, page.index, page.path);
 }
 
 }  // namespace folion

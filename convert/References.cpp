@@ -191,6 +191,28 @@ WideText DecodePercentEscapes(const WideText& text) {
     return decoded;
 }
 
+namespace {
+
+// A path that begins with one "/" is the site's: "/license.html" lies in the source folder.
+bool IsRootRelative(const WideText& path) {
+    return path.startsWith(u"/") && !path.startsWith(u"//");
+}
+
+}  // namespace
+
+std::vector<WideText> PlacesNamed(const WideText& folder, const WideText& path,
+                                  const WideText& siteRoot) {
+    WideText unescaped = DecodePercentEscapes(path);
+    bool hasEscapes = !(unescaped == path);
+    std::vector<WideText> places{ResolvePath(folder, path)};
+    if (hasEscapes) places.push_back(ResolvePath(folder, unescaped));
+    if (IsRootRelative(path)) {
+        places.push_back(ResolvePath(siteRoot, path));
+        if (hasEscapes) places.push_back(ResolvePath(siteRoot, unescaped));
+    }
+    return places;
+}
+
 WideText EscapeForAttribute(const WideText& text) {
     WideText escaped = text;
     escaped.replaceAll(u"&", u"&amp;");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "text/WideText.h"
 
@@ -36,6 +37,12 @@ WideText ResolvePath(const WideText& folder, const WideText& relative);
 
 // Decodes the runs of %-escapes that form UTF-8 text; anything else stays as written.
 WideText DecodePercentEscapes(const WideText& text);
+
+// The places a local path may name from `folder`, in the order they are tried: as written, then
+// with its %-escapes decoded (saved pages often write "my%20page.html"); for a path that begins
+// with one "/", then the same from `siteRoot`, the source folder.
+std::vector<WideText> PlacesNamed(const WideText& folder, const WideText& path,
+                                  const WideText& siteRoot);
 
 // What "&" and the double quote must become so that a text survives inside an attribute value.
 WideText EscapeForAttribute(const WideText& text);

@@ -13,14 +13,6 @@ WideText JoinPath(const WideText& folder, const WideText& name) {
 
 }  // namespace
 
-void SourceTree::Clear() {
-    m_folders.clear();
-    m_folderIndex.clear();
-    m_files.clear();
-    m_byPath.clear();
-    m_byIdentity.reset();
-}
-
 std::int32_t SourceTree::AddFolder(const WideText& path) {
     auto index = static_cast<std::int32_t>(m_folders.size());
     m_folders.push_back(path);

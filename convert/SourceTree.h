@@ -40,7 +40,6 @@ public:
         bool isUsed = false;
     };
 
-    void Clear();
     // Adds a folder; its files follow with the index this returns.
     std::int32_t AddFolder(const WideText& path);
     void AddFile(std::int32_t folder, const WideText& name, platform::FileKind kind);

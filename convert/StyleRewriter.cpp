@@ -1,15 +1,7 @@
-// The style sheet rewriter: with --keep-styles, every style sheet copied into the flat data
-// folder, every kept <style> block and every style attribute names the pictures, fonts and
-// further style sheets it refers to by their data names, as the pages' src values do. Each
-// url(...) or @import value is looked up from the folder of the sheet that holds it (for a page's
-// own CSS, the page's folder), with the tries of a link; one that names no file of the tree stays
-// as written and is reported.
-//
-// Only files of the tree are read, and only data names are written: a value that climbs out of
-// the tree names no listed file and stays as it is.
-#include "convert/ConversionRun.h"
+#include "convert/StyleRewriter.h"
+
+#include "convert/DataNames.h"
 #include "convert/References.h"
-#include "convert/StyleSheets.h"
 #include "platform/unicode.h"
 
 namespace folion {
@@ -42,7 +34,7 @@ std::string_view DeclaredCharset(std::string_view bytes) {
 
 }  // namespace
 
-struct CConversionRun::SheetText {
+struct StyleRewriter::SheetText {
     std::string bytes;
     platform::OsError error = 0;
     // Its values are read, and data names written into it, as UTF-8; else its values are read in
@@ -86,7 +78,7 @@ struct CConversionRun::SheetText {
     }
 };
 
-CConversionRun::SheetText CConversionRun::ReadStyleSheet(const WideText& path) const {
+StyleRewriter::SheetText StyleRewriter::ReadStyleSheet(const WideText& path) const {
     SheetText sheet;
     sheet.error = ReadWholeFile(path, sheet.bytes);
     std::string_view charset = DeclaredCharset(sheet.bytes);
@@ -101,28 +93,25 @@ CConversionRun::SheetText CConversionRun::ReadStyleSheet(const WideText& path) c
         sheet.isUtf8 = true;
     } else {
         sheet.isUtf8 = false;
-        sheet.codePage = m_options.pageCodePage;
+        sheet.codePage = m_pageCodePage;
     }
     return sheet;
 }
 
 // The data file that a url(...) or @import value names from `folder`; `from` is the page or the
 // style sheet that holds the value, which a report names.
-std::optional<std::size_t> CConversionRun::StyleTarget(const WideText& from, const WideText& folder,
-                                                       const WideText& value, bool report) {
+std::optional<std::size_t> StyleRewriter::StyleTarget(const WideText& from, const WideText& folder,
+                                                      const WideText& value, bool report) {
     if (StaysAsWritten(value)) return std::nullopt;
     LocalReference reference = SplitLocal(value);
     if (reference.path.isEmpty() || reference.BareName().isEmpty()) return std::nullopt;
-    NamedFile named = FindNamedFile(folder, reference);
+    ReferenceTargets::NamedFile named = m_targets.FindNamedFile(folder, reference);
     if (!named.dataFile && !named.isListed && report)
-        Report({ProblemKind::MissingDataFile, from, value, named.lookedFor});
+        m_reporter.Report({ProblemKind::MissingDataFile, from, value, named.lookedFor});
     return named.dataFile;
 }
 
-// What each reference of the sheet at `path` comes to, in order: the same for two sheets when
-// their copies come out the same. A file named already is known by its data name, which files
-// with the same bytes share; one named later, by its place in the tree.
-std::vector<WideText> CConversionRun::StyleTargets(const WideText& path) {
+std::vector<WideText> StyleRewriter::TargetsOf(const WideText& path) {
     SheetText sheet = ReadStyleSheet(path);
     WideText folder = path.leftOf(path.lastIndexOf(u'\\'));
     std::vector<WideText> targets;
@@ -141,18 +130,29 @@ std::vector<WideText> CConversionRun::StyleTargets(const WideText& path) {
     return targets;
 }
 
-struct CConversionRun::RewrittenSheet {
-    std::string bytes;
-    platform::OsError error = 0;
+struct StyleRewriter::RewrittenSheet {
+    SheetCopy copy;
     std::vector<std::size_t> uses;  // the data files it names, by index in the tree
 };
 
-CConversionRun::RewrittenSheet CConversionRun::RewriteStyleSheet(std::size_t index, bool report) {
+StyleRewriter::SheetCopy StyleRewriter::Rewrite(std::size_t index) {
+    RewrittenSheet sheet = RewriteSheet(index, true);
+    m_sheetUses[index] = std::move(sheet.uses);
+    return std::move(sheet.copy);
+}
+
+const std::vector<std::size_t>& StyleRewriter::UsesOf(std::size_t index) {
+    auto [known, isNew] = m_sheetUses.try_emplace(index);
+    if (isNew) known->second = RewriteSheet(index, false).uses;
+    return known->second;
+}
+
+StyleRewriter::RewrittenSheet StyleRewriter::RewriteSheet(std::size_t index, bool report) {
     WideText path = m_tree.PathOf(m_tree[index]);
     WideText folder = path.leftOf(path.lastIndexOf(u'\\'));
     SheetText sheet = ReadStyleSheet(path);
     RewrittenSheet rewritten;
-    rewritten.error = sheet.error;
+    rewritten.copy.error = sheet.error;
     if (sheet.error != 0) return rewritten;
     std::size_t copied = 0;
     StyleScanner scanner;
@@ -173,67 +173,32 @@ CConversionRun::RewrittenSheet CConversionRun::RewriteStyleSheet(std::size_t ind
         }
         std::size_t from = reference.begin, to = reference.end;
         if (reference.isImportString && reference.isClosed) --from, ++to;
-        rewritten.bytes.append(sheet.bytes, copied, from - copied);
-        rewritten.bytes += sheet.Encoded(
-            StyleReferenceText(reference, NameText(m_tree[*target].dataName), fragment));
+        rewritten.copy.bytes.append(sheet.bytes, copied, from - copied);
+        rewritten.copy.bytes += sheet.Encoded(StyleReferenceText(
+            reference, DataNameText(m_tree[*target].dataName, m_pageCodePage), fragment));
         copied = to;
     }
-    rewritten.bytes.append(sheet.bytes, copied);
+    rewritten.copy.bytes.append(sheet.bytes, copied);
     return rewritten;
 }
 
-// Writes the rewritten copy of the style sheet at `index`; false, reported, when it cannot.
-bool CConversionRun::WriteStyleSheet(std::size_t index) {
-    SourceTree::File& file = m_tree[index];
-    RewrittenSheet sheet = RewriteStyleSheet(index, true);
-    m_sheetUses[index] = std::move(sheet.uses);
-    platform::OsError error = sheet.error;
-    if (error == 0) error = WriteDataFile(file.dataName, sheet.bytes);
-    if (error != 0) {
-        file.copyFailed = true;
-        Report({ProblemKind::CopyFailed, m_tree.PathOf(file), {}, {}, error});
-        return false;
-    }
-    file.isWritten = true;
-    return true;
-}
-
-const std::vector<std::size_t>& CConversionRun::StyleSheetUses(std::size_t index) {
-    auto [known, isNew] = m_sheetUses.try_emplace(index);
-    if (isNew) known->second = RewriteStyleSheet(index, false).uses;
-    return known->second;
-}
-
-// A kept style sheet link names a file that is not a ".css": it is a style sheet all the same.
-// Its copy was planned, and may be made already, as it lies in the tree: it is written again,
-// and the dictionary packs the data folder after the run. A file that shares another's copy
-// stays as it is, since the copy is the other one's too.
-void CConversionRun::TakeAsStyleSheet(std::size_t index) {
-    SourceTree::File& file = m_tree[index];
-    if (file.isStyleSheet || file.sharesCopy || !m_options.keepStyles) return;
-    file.isStyleSheet = true;
-    // When only the files that pages use are copied, nothing is copied yet.
-    if (m_options.usedFilesOnly) return;
-    WriteStyleSheet(index);
-    if (m_outputTap != nullptr) m_outputTap->OnDataNotCopied();
-}
-
-// The url(...) values of CSS in the text of the page being converted, looked up from its folder.
-WideText CConversionRun::RewriteInlineStyle(const WideText& folder, std::u16string_view css,
-                                            StyleScanner& scanner, bool inAttribute) {
+WideText StyleRewriter::RewriteInlineStyle(const WideText& pagePath, const WideText& folder,
+                                           std::u16string_view css, StyleScanner& scanner,
+                                           bool inAttribute) {
     WideText rewritten;
     std::size_t copied = 0;
     for (StyleReference reference : scanner.Scan(css)) {
         if (inAttribute) UnwrapQuotingReferences(css, reference);
         std::u16string_view written = css.substr(reference.begin, reference.end - reference.begin);
         WideText value = DecodeStyleEscapes(written);
-        std::optional<std::size_t> target = StyleTarget(m_currentPage, folder, value, true);
+        std::optional<std::size_t> target = StyleTarget(pagePath, folder, value, true);
         if (!target) continue;
         m_tree[*target].isUsed = true;
         std::size_t from = reference.begin, to = reference.end;
         if (reference.isImportString && reference.isClosed) --from, ++to;
         rewritten.append(css.substr(copied, from - copied));
-        rewritten.append(StyleReferenceText(reference, NameText(m_tree[*target].dataName),
+        rewritten.append(StyleReferenceText(reference,
+                                            DataNameText(m_tree[*target].dataName, m_pageCodePage),
                                             WrittenFragment(written))
                              .view());
         copied = to;

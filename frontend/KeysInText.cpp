@@ -193,7 +193,7 @@ std::int64_t WriteWithKeys(const WideText& path, const WideText& temporary) {
 
 KeysInTextResult WriteKeysIntoText(const WideText& sourceText) {
     KeysInTextResult result;
-    WideText temporary = sourceText + u".keys.part";
+    WideText temporary = sourceText + kTextWithKeysEnding;
     try {
         mdx::OwnFiles own({temporary});
         result.keys = WriteWithKeys(sourceText, temporary);

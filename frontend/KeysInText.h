@@ -20,6 +20,10 @@ struct KeysInTextResult {
     std::int64_t keys = 0;
 };
 
+// The text with its keys lies beside the source text under its name and this, until it takes
+// the source text's place.
+inline constexpr char16_t kTextWithKeysEnding[] = u".keys.part";
+
 KeysInTextResult WriteKeysIntoText(const WideText& sourceText);
 
 }  // namespace folion

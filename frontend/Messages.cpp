@@ -127,6 +127,10 @@ WideText DescribeProblem(const Problem& problem) {
     return path;
 }
 
+WideText DescribeLeftoverRemoved(const WideText& path) {
+    return Say(texts::kLeftoverRemoved, {ShownPath(path)});
+}
+
 WideText DescribeProblemKind(ProblemKind kind) {
     switch (kind) {
         case ProblemKind::CopyFailed:

@@ -111,6 +111,9 @@ inline constexpr Text kHeadwordCollision{u"词头重复：\"{0}\"：{1} 与 {2}"
 inline constexpr Text kEncodingUnavailable{
     u"本系统不支持网页声明的编码 {0}，这类网页改按 {1} 读取：{2}",
     u"This system lacks the encoding {0} that pages declare; such pages are read as {1}: {2}"};
+inline constexpr Text kLeftoverRemoved{
+    u"已删除未完成的转换或词典生成留下的文件：{0}",
+    u"Removed what an unfinished run or dictionary build left: {0}"};
 
 // The kinds of problems, as a summary counts them.
 inline constexpr Text kCopyFailedKind{u"无法复制的文件", u"files not copied"};
@@ -344,6 +347,8 @@ inline constexpr Text kAboutDescription{u"HTML 网页转 MDX 词典源文件",
 WideText DescribeOsError(platform::OsError error);
 // One line about one problem, naming the path and the cause.
 WideText DescribeProblem(const Problem& problem);
+// One line about a file that a run or a build that did not finish left, which a run removed.
+WideText DescribeLeftoverRemoved(const WideText& path);
 // The name of a kind of problem for a summary, such as "无法复制的文件".
 WideText DescribeProblemKind(ProblemKind kind);
 // The counts by kind of the problems a run met, such as "无法复制的文件 2 个；重复的词头 1 个";

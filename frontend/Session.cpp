@@ -1,6 +1,8 @@
 #include "frontend/Session.h"
 
-#include "frontend/DictionaryAlongside.h"
+#include "convert/OutputFolderLock.h"
+#include "frontend/DictionaryTap.h"
+#include "frontend/Leftovers.h"
 #include "frontend/RunDictionary.h"
 
 namespace folion {
@@ -8,13 +10,17 @@ namespace folion {
 SessionResult RunSession(const WideText& typedPath, const SessionChoices& choices,
                          SessionListener& listener) {
     SessionResult result;
+    // Held from the run through the steps after it, which read and write the same folder:
+    // another run would mix its output into theirs, and take their files for a dead one's.
+    OutputFolderLock outputFolder;
     // The dictionary is read while the run writes it; the tap outlives the run that holds it.
-    DictionaryAlongside alongside(choices.extraKeys);
+    DictionaryTap dictionary(choices.extraKeys);
     {
         CConversionRun run(listener, choices.conversion);
-        if (choices.buildDictionary) run.SetOutputTap(&alongside);
-        result.run = run.Run(typedPath);
-    }  // The run's lists and caches grow with the tree: what follows does without them.
+        if (choices.buildDictionary) run.SetOutputTap(&dictionary);
+        result.run = run.Run(typedPath, outputFolder);
+    }
+    if (result.run.outcome == RunOutcome::Done) RemoveLeftoversOfSteps(result.run, listener);
     listener.OnRunFinished(result.run);
     if (result.run.outcome != RunOutcome::Done) return result;
     if (choices.keysInText) {
@@ -28,7 +34,7 @@ SessionResult RunSession(const WideText& typedPath, const SessionChoices& choice
     mdx::DictionaryRequest request{made.sourceText,   made.dataFolder,
                                    made.outputFolder, made.name,
                                    made.title,        choices.description.value_or(WideText())};
-    result.dictionary = alongside.Build(request, listener);
+    result.dictionary = dictionary.Build(request, listener);
     return result;
 }
 

@@ -1,7 +1,8 @@
 // One conversion as the front ends offer it: the run, then, when asked, its keys written into
 // its source text and its dictionary, built while the run goes on. One stop request stops
-// whichever is under way. The command and the window each listen to it in their own way: what
-// they show is theirs, the order of the steps is this.
+// whichever is under way, and the output folder stays locked from the run to the last step. The
+// command and the window each listen to it in their own way: what they show is theirs, the order
+// of the steps is this.
 #pragma once
 
 #include <optional>

@@ -5,7 +5,6 @@
 #include <new>
 #include <unordered_set>
 
-#include "mdx/DataAlongRun.h"
 #include "mdx/DataFolder.h"
 #include "mdx/DictionaryFile.h"
 #include "mdx/RecordText.h"
@@ -19,6 +18,20 @@ namespace {
 
 // Unwinds a build that the front end asked to stop.
 struct BuildStopped {};
+
+// The files of the build's own beside NAME.mdx and NAME.mdd, named NAME + one of these: the two
+// under their temporary names, the extra keys' records, and the entries' records of a build that
+// reads a finished text.
+constexpr char16_t kMdxTemporary[] = u".mdx.part";
+constexpr char16_t kMddTemporary[] = u".mdd.part";
+constexpr char16_t kExtraKeyRecords[] = u".mdx.keys";
+constexpr char16_t kEntryRecords[] = u".mdx.entries";
+// Those and the scratch files named after them: each dictionary file's records
+// (WriteDictionaryFile), and the keys and blocks of the entries (SourceText).
+constexpr std::u16string_view kBuildFileEndings[] = {
+    kMdxTemporary,    u".mdx.part.records", kMddTemporary,        u".mdd.part.records",
+    kExtraKeyRecords, kEntryRecords,        u".mdx.entries.keys", u".mdx.entries.blocks",
+};
 
 // The records of the extra keys, written to a scratch file of their own as they are given and
 // read back in key order.
@@ -194,11 +207,11 @@ WideText BasePath(const DictionaryRequest& request) {
 // folder as it is now; true when they were.
 bool WriteDataFile(const WideText& path, const WideText& headerText,
                    const std::vector<DataFile>& files, std::vector<KeyEntry>& keys,
-                   DataAlongRun* dataAlong, const std::function<void()>& checkForStop) {
+                   PrepackedData* prepacked, const std::function<void()>& checkForStop) {
     SortKeys(keys);
     std::vector<RecordBlockSize> blocks;
-    if (dataAlong != nullptr && dataAlong->Take(keys, blocks, checkForStop)) {
-        AssembleDictionaryFile(path, headerText, keys, 2, blocks, dataAlong->ScratchPath());
+    if (prepacked != nullptr && prepacked->Take(keys, blocks, checkForStop)) {
+        AssembleDictionaryFile(path, headerText, keys, 2, blocks, prepacked->ScratchPath());
         return true;
     }
     DataFileRecords records(files);
@@ -217,17 +230,17 @@ using Report = std::function<void(BuildProblem)>;
 
 // The second pass and the data folder: NAME.mdx and NAME.mdd under their temporary names, then
 // both put in place.
-void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlongRun* dataAlong,
+void WriteDictionary(const DictionaryRequest& request, ReadText& read, PrepackedData* prepacked,
                      BuildListener& listener, const Report& report, DictionaryResult& result) {
     WideText base = BasePath(request);
-    WideText mdxTemporary = base + u".mdx.part";
-    WideText mddTemporary = base + u".mdd.part";
+    WideText mdxTemporary = base + kMdxTemporary;
+    WideText mddTemporary = base + kMddTemporary;
     // Whatever is left of them once the build is over: nothing after a build that completed.
     OwnFiles temporaries({mdxTemporary, mddTemporary});
     HeaderFields header{request.title, request.description, TodayForHeader()};
 
     // The extra keys first: what found them is gone before the headwords' keys are held.
-    ExtraRecords extraRecords(base + u".mdx.keys");
+    ExtraRecords extraRecords(base + kExtraKeyRecords);
     std::vector<KeyEntry> extraKeys;
     result.extraKeys = extraRecords.Take(read.extraKeys, extraKeys);
     std::vector<std::string> linkTargets;
@@ -258,7 +271,7 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlong
         mddWriter = std::thread([&] {
             try {
                 result.dataPackedAlong = WriteDataFile(mddTemporary, MddHeaderText(header), files,
-                                                       fileKeys, dataAlong, checkForStop);
+                                                       fileKeys, prepacked, checkForStop);
             } catch (...) {
                 mddFailure = std::current_exception();
                 failed = true;
@@ -299,7 +312,7 @@ void WriteDictionary(const DictionaryRequest& request, ReadText& read, DataAlong
 // A whole build: `readText` gives the first pass, whose records lie in `recordsPath`.
 template <typename ReadStage>
 DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener,
-                       const WideText& recordsPath, DataAlongRun* dataAlong, ReadStage readText) {
+                       const WideText& recordsPath, PrepackedData* prepacked, ReadStage readText) {
     DictionaryResult result;
     OwnFiles records({recordsPath});
     // Problems of the source text name its lines; the path is added here.
@@ -310,7 +323,7 @@ DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener
     };
     try {
         ReadText read = readText(report);
-        WriteDictionary(request, read, dataAlong, listener, report, result);
+        WriteDictionary(request, read, prepacked, listener, report, result);
     } catch (const BuildFailure& failure) {
         result.failure = failure.problem;
         if (result.failure.path.isEmpty()) result.failure.path = request.sourceText;
@@ -325,7 +338,7 @@ DictionaryResult Build(const DictionaryRequest& request, BuildListener& listener
 }  // namespace
 
 DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener& listener) {
-    WideText recordsPath = BasePath(request) + u".mdx.entries";
+    WideText recordsPath = BasePath(request) + kEntryRecords;
     return Build(request, listener, recordsPath, nullptr, [&](const Report& report) {
         ReadText read;
         read.text = std::make_unique<SourceText>(request.sourceText, recordsPath);
@@ -377,11 +390,18 @@ DictionaryResult DictionaryAlongRun::Finish(const DictionaryRequest& request,
 }
 
 void DictionaryAlongRun::PlanData(PlannedData plan) {
-    m_data = std::make_unique<DataAlongRun>(std::move(plan), m_recordsPath + u".data");
+    m_data = std::make_unique<PrepackedData>(std::move(plan), m_recordsPath + u".data");
 }
 
 void DictionaryAlongRun::DropData() {
     if (m_data) m_data->Drop();
+}
+
+bool IsBuildTemporaryName(std::u16string_view name) {
+    for (std::u16string_view ending : kBuildFileEndings) {
+        if (name.size() > ending.size() && name.ends_with(ending)) return true;
+    }
+    return false;
 }
 
 }  // namespace folion::mdx

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "mdx/BuildProblem.h"
-#include "mdx/DataAlongRun.h"
 #include "mdx/ExtraKeys.h"
 #include "mdx/Header.h"
+#include "mdx/PrepackedData.h"
 #include "mdx/SourceFeed.h"
 #include "mdx/SourceText.h"
 #include "text/WideText.h"
@@ -59,6 +59,11 @@ public:
 
 DictionaryResult BuildDictionary(const DictionaryRequest& request, BuildListener& listener);
 
+// Whether `name` is one that a build gives a file of its own in its output folder: NAME.mdx and
+// NAME.mdd under their temporary names, and its scratch files. What a build that died (killed,
+// crashed, the power gone) leaves there.
+bool IsBuildTemporaryName(std::u16string_view name);
+
 // A build that reads its source text while the run that writes it is still going, on a thread
 // of its own: on two cores the first pass over the text then costs the run no time, and only
 // the second (the records in key order) and the data files are left when the text is complete.
@@ -75,8 +80,8 @@ public:
 
     // The next bytes of the source text, in order, from its first.
     void Add(std::string_view bytes) { m_feed.Add(bytes); }
-    // The data files the run is about to copy: their blocks are written
-    // while it does, from where they lie. Called once, before Finish.
+    // The data files the run is about to copy: their blocks are packed ahead, while it copies
+    // them, from where they lie. Called once, before Finish.
     void PlanData(PlannedData plan);
     // The run did not copy a planned file: the data folder is packed after the run instead.
     void DropData();
@@ -97,7 +102,7 @@ private:
     std::vector<BuildProblem> m_warnings;
     std::exception_ptr m_failure;
     std::thread m_reader;
-    std::unique_ptr<DataAlongRun> m_data;
+    std::unique_ptr<PrepackedData> m_data;
 };
 
 }  // namespace folion::mdx

@@ -1,7 +1,7 @@
 // The files of the data folder as sites saved by mirroring tools have them: names that readers
 // and Windows cannot take, style sheets that name their pictures and fonts from their own folder,
 // files that pages name but the tree lacks, and files that no page uses.
-#include "frontend/DictionaryAlongside.h"
+#include "frontend/DictionaryTap.h"
 #include "frontend/RunDictionary.h"
 #include "platform/FileSystem.h"
 #include "tests/FaultyFileSystem.h"
@@ -379,14 +379,14 @@ TEST(DataFilesTest, TheMddPackedAlongTheRunHoldsTheRewrittenSheets) {
     for (bool usedFilesOnly : {false, true}) {
         SCOPED_TRACE(usedFilesOnly);
         ConversionListener quiet;
-        DictionaryAlongside alongside;
+        DictionaryTap tap;
         CConversionRun run(quiet, {.keepStyles = true, .usedFilesOnly = usedFilesOnly});
-        run.SetOutputTap(&alongside);
+        run.SetOutputTap(&tap);
         RunResult result = run.Run(WideText(Utf16(workspace.Typed("site"))));
         ASSERT_EQ(result.outcome, RunOutcome::Done);
         RunDictionary made = DictionaryOfRun(result);
         mdx::BuildListener listener;
-        mdx::DictionaryResult built = alongside.Build(
+        mdx::DictionaryResult built = tap.Build(
             {made.sourceText, made.dataFolder, made.outputFolder, made.name, made.title, {}},
             listener);
 

@@ -109,13 +109,15 @@ TEST(DictionaryAlongRunTest, BadTextFailsOnItsLineAndADroppedBuildLeavesNothing)
 TEST(DictionaryAlongRunTest, TakesTheDataBlocksOnlyWhenTheDataFolderHoldsWhatWasPlanned) {
     struct Case {
         const char* name;
-        bool copyAll;  // the run copies every planned file
-        bool dropped;  // the run says one copy failed
+        bool copyAll;   // the run copies every planned file
+        bool dropped;   // the run says one copy failed
+        bool inMaking;  // a copy lies in the folder under a name of the run's own for a while
         bool packedAlong;
     } cases[] = {
-        {"every file copied", true, false, true},
-        {"a copy failed and was said to", true, true, false},
-        {"a file never reached the folder", false, false, false},
+        {"every file copied", true, false, false, true},
+        {"a copy failed and was said to", true, true, false, false},
+        {"a file never reached the folder", false, false, false, false},
+        {"a copy was in the making meanwhile", true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,13 +132,15 @@ TEST(DictionaryAlongRunTest, TakesTheDataBlocksOnlyWhenTheDataFolderHoldsWhatWas
 
         DictionaryAlongRun build(WideText(folder.pathOf(u"scratch.entries")));
         build.Add(SourceText());
-        PlannedData plan{WideText(folder.pathOf(u"data")), u".copy", {}};
+        PlannedData plan{WideText(folder.pathOf(u"data")), {}};
         for (const char16_t* name : {u"a.png", u"b.css"})
             plan.files.push_back({WideText(folder.pathOf(u"tree\\" + std::u16string(name))), name});
         build.PlanData(std::move(plan));
         // What the run does meanwhile.
+        if (c.inMaking) folder.write(u"data\\.copy", "half of b");
         folder.write(u"data\\b.css", folder.read(u"tree\\b.css"));
         if (c.copyAll) folder.write(u"data\\a.png", folder.read(u"tree\\a.png"));
+        if (c.inMaking) std::filesystem::remove(folder.nativeOf(u"data\\.copy"));
         if (c.dropped) build.DropData();
         Problems problems;
         DictionaryResult along = build.Finish(RequestIn(folder, u"along"), problems);

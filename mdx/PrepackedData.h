@@ -1,4 +1,4 @@
-// The records of the .mdd, packed while the run is still copying the data files.
+// The records of the .mdd, packed ahead: while the run is still copying the data files.
 //
 // The run names every file it will copy before it converts anything. Their blocks are written
 // then, from the files where they lie in the source tree (and from those the data folder holds
@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "mdx/DataFolder.h"
@@ -28,20 +30,21 @@ struct PlannedDataFile {
     WideText name;    // its name in the data folder
 };
 
+// What the run will copy into `folder`. Handed over while no copy is in the making: what the
+// folder holds then is complete, and stays unless a planned file replaces it.
 struct PlannedData {
     WideText folder;
-    // The name each copy has in the folder until it is complete and renamed.
-    WideText passingName;
     std::vector<PlannedDataFile> files;
 };
 
-class DataAlongRun {
+class PrepackedData {
 public:
-    // Starts writing the blocks into a scratch file at `scratchPath`, removed when this ends.
-    DataAlongRun(PlannedData plan, WideText scratchPath);
-    DataAlongRun(const DataAlongRun&) = delete;
-    DataAlongRun& operator=(const DataAlongRun&) = delete;
-    ~DataAlongRun();
+    // Notes what the folder holds now, and starts writing the blocks into a scratch file at
+    // `scratchPath`, removed when this ends.
+    PrepackedData(PlannedData plan, WideText scratchPath);
+    PrepackedData(const PrepackedData&) = delete;
+    PrepackedData& operator=(const PrepackedData&) = delete;
+    ~PrepackedData();
 
     // A planned file was not copied: the folder may hold an older file under its name.
     void Drop() { m_dropped = true; }
@@ -58,6 +61,8 @@ private:
     void Write(PlannedData plan);
     bool SourcesUnchanged() const;
 
+    // The keys of the files that the folder held when the plan came, subfolders aside.
+    std::unordered_set<std::string> m_heldBefore;
     // A file of the tree as it was when its blocks were written.
     struct PackedSource {
         WideText path;

@@ -1,7 +1,8 @@
-#include "mdx/DataAlongRun.h"
+#include "mdx/PrepackedData.h"
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "mdx/Files.h"
@@ -18,27 +19,47 @@ struct WritingStopped {};
 // One thread reads the files and one compresses: the run keeps the other core.
 constexpr unsigned kCompressingThreads = 1;
 
+// Whether the key is that of a file in a subfolder of the data folder: a "\" after its first.
+bool InSubfolder(std::string_view key) {
+    for (std::size_t i = 2; i + 1 < key.size(); i += 2) {
+        if (key[i] == '\\' && key[i + 1] == '\0') return true;
+    }
+    return false;
+}
+
+// The keys of the files at the top of `folder`. Names only: the run waits for them.
+std::unordered_set<std::string> KeysOfFilesIn(const WideText& folder) {
+    std::vector<platform::FolderEntry> entries;
+    platform::fileSystem().listFolder(folder.view(), entries);
+    std::unordered_set<std::string> keys;
+    for (const platform::FolderEntry& entry : entries) {
+        if (!entry.isDirectory) keys.insert(DataKey(WideText(entry.name)));
+    }
+    return keys;
+}
+
 }  // namespace
 
-DataAlongRun::DataAlongRun(PlannedData plan, WideText scratchPath)
-    : m_scratchPath(std::move(scratchPath)),
+PrepackedData::PrepackedData(PlannedData plan, WideText scratchPath)
+    : m_heldBefore(KeysOfFilesIn(plan.folder)),
+      m_scratchPath(std::move(scratchPath)),
       m_scratch({m_scratchPath}),
       m_writer([this, plan = std::move(plan)]() mutable { Write(std::move(plan)); }) {}
 
-DataAlongRun::~DataAlongRun() {
+PrepackedData::~PrepackedData() {
     m_stopping = true;
     m_writer.join();
 }
 
-// The files the data folder will hold after the run: those it holds now, and the planned ones,
-// which replace any of the same name. The run is copying already: a copy that is still under
-// its passing name is not one of them.
-void DataAlongRun::ListFiles(PlannedData plan) {
+// The files the data folder will hold after the run: those it held when the plan came, and the
+// planned ones, which replace any of the same name. The run is copying by now: a file at the top
+// of the folder that was not there then is a planned one, or a copy still in the making under a
+// name of the run's own. The run never writes into a subfolder.
+void PrepackedData::ListFiles(PlannedData plan) {
     std::vector<KeyEntry> held = ListDataFiles(plan.folder, m_files, [](const BuildProblem&) {});
-    std::string passingKey = DataKey(plan.passingName);
     std::unordered_map<std::string, std::size_t> byKey;
     for (KeyEntry& entry : held) {
-        if (entry.key == passingKey) continue;
+        if (!InSubfolder(entry.key) && !m_heldBefore.contains(entry.key)) continue;
         byKey.emplace(entry.key, m_keys.size());
         m_keys.push_back(std::move(entry));
     }
@@ -62,7 +83,7 @@ void DataAlongRun::ListFiles(PlannedData plan) {
     }
 }
 
-void DataAlongRun::Write(PlannedData plan) {
+void PrepackedData::Write(PlannedData plan) {
     try {
         ListFiles(std::move(plan));
         SortKeys(m_keys);
@@ -89,8 +110,8 @@ void DataAlongRun::Write(PlannedData plan) {
     m_changed.notify_all();
 }
 
-bool DataAlongRun::Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlockSize>& blocks,
-                        const std::function<void()>& checkForStop) {
+bool PrepackedData::Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlockSize>& blocks,
+                         const std::function<void()>& checkForStop) {
     {
         std::unique_lock lock(m_mutex);
         while (!m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; }))
@@ -108,7 +129,7 @@ bool DataAlongRun::Take(const std::vector<KeyEntry>& keys, std::vector<RecordBlo
 
 // A file written to after its blocks were, at any size: its copy in the data folder may hold
 // the newer bytes.
-bool DataAlongRun::SourcesUnchanged() const {
+bool PrepackedData::SourcesUnchanged() const {
     for (const PackedSource& source : m_packedSources) {
         platform::FileInfo info;
         if (platform::fileSystem().fileInfo(source.path.view(), info) != 0 ||

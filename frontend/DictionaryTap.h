@@ -1,7 +1,7 @@
-// The dictionary of a conversion run, read while the run writes its source text and copies its
-// data files, for the front ends that build it (`folion --mdx`, the window's box). The run hands
-// its text and its plan of data files over through this tap; Build makes the files once the run
-// is done.
+// The output tap that builds the dictionary of a conversion run while the run writes its source
+// text and copies its data files, for the front ends that build it (`folion --mdx`, the window's
+// box): convert/OutputTap.h follows the way from the run to the build. Build makes the files
+// once the run is done.
 //
 // It joins the conversion and the dictionary writer, which know nothing of each other, so it
 // lives above both.
@@ -12,21 +12,20 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/ConversionRun.h"
+#include "convert/OutputTap.h"
 #include "frontend/DictionaryKeys.h"
 #include "mdx/DictionaryBuild.h"
 
 namespace folion {
 
-class DictionaryAlongside : public OutputTap {
+class DictionaryTap : public OutputTap {
 public:
     // `extraKeys`: the keys people type beside the headwords (false: the headwords alone).
-    explicit DictionaryAlongside(bool extraKeys = true) : m_withExtraKeys(extraKeys) {}
+    explicit DictionaryTap(bool extraKeys = true) : m_withExtraKeys(extraKeys) {}
 
-    void OnOutputOpened(const WideText& path) override;
-    void OnOutputWritten(std::string_view bytes) override;
-    void OnDataPlanned(const WideText& dataFolder, const WideText& passingName,
-                       std::vector<PlannedCopy> copies) override;
+    void OnTextOpened(const WideText& path) override;
+    void OnTextWritten(std::string_view bytes) override;
+    void OnDataPlanned(const WideText& dataFolder, std::vector<PlannedCopy> copies) override;
     void OnDataNotCopied() override;
 
     // The dictionary of a completed run: from what was read along it, or, when the run handed

@@ -1,0 +1,14 @@
+#include "convert/RunReporter.h"
+
+namespace folion {
+
+void RunReporter::Report(Problem problem) {
+    ++m_problems[static_cast<std::size_t>(problem.kind)];
+    m_listener.OnProblem(problem);
+}
+
+void RunReporter::CheckForStop() {
+    if (m_underWay && m_listener.StopRequested()) throw RunStopped{};
+}
+
+}  // namespace folion
