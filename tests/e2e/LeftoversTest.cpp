@@ -66,7 +66,7 @@ std::vector<std::string> TemporariesOfAWholeRun(const Workspace& workspace) {
     return temporaries;
 }
 
-TEST(Leftovers, ARunRemovesWhatDeadRunsAndBuildsLeftAndNothingElse) {
+TEST(LeftoversTest, ARunRemovesWhatDeadRunsAndBuildsLeftAndNothingElse) {
     Workspace workspace;
     workspace.Write(kSite);
     std::vector<std::string> temporaries = TemporariesOfAWholeRun(workspace);
@@ -118,7 +118,7 @@ TEST(Leftovers, ARunRemovesWhatDeadRunsAndBuildsLeftAndNothingElse) {
 
 // A file of the tree may have the copies' passing name: its copy in the data folder is its own,
 // and a run that died while that file was in the tree made its copies under the next name.
-TEST(Leftovers, ACopyThatHasThePassingNameAsItsDataNameStays) {
+TEST(LeftoversTest, ACopyThatHasThePassingNameAsItsDataNameStays) {
     Workspace workspace;
     workspace.Write({
         {"site/index.html", "<title>Home</title>\r\n"},
@@ -138,7 +138,7 @@ TEST(Leftovers, ACopyThatHasThePassingNameAsItsDataNameStays) {
 
 // The dictionary is built from the output folder after the run: a second run there meanwhile
 // would change what the build reads, and take the build's files for a dead one's.
-TEST(Leftovers, TheOutputFolderStaysTheRunsWhileItsDictionaryIsBuilt) {
+TEST(LeftoversTest, TheOutputFolderStaysTheRunsWhileItsDictionaryIsBuilt) {
     Workspace workspace;
     workspace.Write(kSite);
     workspace.Write({{"sibling/s.html", "<title>S</title>"}});
