@@ -17,6 +17,7 @@ public:
 
 int RunProcess(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    platform::shareHeapsAmongThreads();
     // The first Ctrl-C (or SIGTERM, SIGHUP, a broken pipe) asks the run to stop cleanly; a
     // second one ends the process at once, still without leaving the temporary file behind.
     platform::catchStopRequests();

@@ -45,6 +45,7 @@ int RunWindow(int argc, char** argv) {
     // Pages without a mark are read in the locale's code set, and the window speaks the locale's
     // language, as the command does.
     std::setlocale(LC_ALL, "");
+    platform::shareHeapsAmongThreads();
     SetLanguage(LanguageOfEnvironment());
     if (!HasDisplay()) {
         ReportNoDisplay();

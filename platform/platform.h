@@ -156,6 +156,12 @@ bool stopRequested();
 void removeOnForcedExit(std::u16string_view path);
 void keepOnForcedExit(std::u16string_view path);
 
+// ---- Memory ------------------------------------------------------------------------------------
+
+// Called once at the start, before any thread: the threads of a dictionary build share a few
+// heaps instead of each keeping one, whose freed memory the others cannot take.
+void shareHeapsAmongThreads();
+
 // ---- The console -------------------------------------------------------------------------------
 
 enum class Stream { Out, Err };

@@ -26,6 +26,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
+// Any header above has told whether this is glibc.
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/platform.h"
 #include "platform/unicode.h"
@@ -620,6 +624,15 @@ extern "C" void onStopRequest(int signal) {
 }
 
 }  // namespace
+
+void shareHeapsAmongThreads() {
+#ifdef __GLIBC__
+    // glibc gives each new thread an arena of its own, up to eight a core: a build's reading,
+    // packing and compressing threads then hold several megabytes more than the heap's peak.
+    // Two arenas cost no time on two cores.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
 
 void catchStopRequests() {
     struct sigaction action = {};

@@ -679,6 +679,9 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 }  // namespace
 
+// The process heap of Windows is one for all threads already.
+void shareHeapsAmongThreads() {}
+
 void catchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 bool stopRequested() { return g_stopRequests.load() != 0; }
