@@ -10,6 +10,9 @@
 
 namespace folion::keys {
 
+// Appends the code point `c` to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The text with every run of white space (no-break spaces too) made one space, and none at
 // either end.
 std::string CollapseSpaces(std::string_view text);

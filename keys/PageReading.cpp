@@ -67,7 +67,7 @@ bool HasClass(const HtmlToken& token, std::string_view wanted) {
     return false;
 }
 
-// A glossary's term, as DocBook and others mark it: class "glossterm" or "term".
+// A term that its class says is one: "glossterm" or "term".
 bool HasTermClass(const HtmlToken& token) {
     const HtmlAttribute* classes = token.Attribute("class");
     if (classes == nullptr || classes->value.find("term") == std::string_view::npos) return false;

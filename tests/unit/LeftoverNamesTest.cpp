@@ -10,17 +10,10 @@
 #include "convert/DataNames.h"
 #include "convert/RunTemporaries.h"
 #include "mdx/DictionaryBuild.h"
+#include "tests/TestText.h"
 
 namespace folion {
 namespace {
-
-// A name for a trace: ASCII as it is, anything else as "?".
-std::string Traced(std::u16string_view text) {
-    std::string traced;
-    for (char16_t unit : text)
-        traced += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return traced;
-}
 
 struct NameCase {
     const char16_t* name;
@@ -49,7 +42,7 @@ TEST(LeftoverNamesTest, TheRunsTemporarySourceTextAndTheFilesNamedAfterIt) {
              NameCase{u"old.coverted.txt.1a2b3c4d.part", false},
              NameCase{u"Coverted.txt.1a2b3c4d.part", false},
          }) {
-        EXPECT_EQ(IsTemporaryTextName(test.name), test.isLeftover) << Traced(test.name);
+        EXPECT_EQ(IsTemporaryTextName(test.name), test.isLeftover) << test::Utf8(test.name);
     }
 }
 
@@ -69,7 +62,7 @@ TEST(LeftoverNamesTest, ACopysPassingNameAndItsNumberedForms) {
              NameCase{u"folion-copy.tmp", false},
              NameCase{u".FOLION-COPY.TMP", false},
          }) {
-        EXPECT_EQ(IsPassingCopyName(test.name), test.isLeftover) << Traced(test.name);
+        EXPECT_EQ(IsPassingCopyName(test.name), test.isLeftover) << test::Utf8(test.name);
     }
 }
 
@@ -94,7 +87,7 @@ TEST(LeftoverNamesTest, ADictionaryBuildsTemporaryAndScratchFiles) {
              NameCase{u"site.mdd.keys", false},
              NameCase{u"site.mdx.part.bak", false},
          }) {
-        EXPECT_EQ(mdx::IsBuildTemporaryName(test.name), test.isLeftover) << Traced(test.name);
+        EXPECT_EQ(mdx::IsBuildTemporaryName(test.name), test.isLeftover) << test::Utf8(test.name);
     }
 }
 

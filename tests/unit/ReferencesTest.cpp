@@ -9,16 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/TestText.h"
+
 namespace folion {
 namespace {
-
-// A name for a trace: ASCII as it is, anything else as "?".
-std::string Traced(std::u16string_view text) {
-    std::string traced;
-    for (char16_t unit : text)
-        traced += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return traced;
-}
 
 TEST(ReferencesTest, ResolvePathJoinsAndResolvesStepsLexically) {
     struct Case {
@@ -46,7 +40,7 @@ TEST(ReferencesTest, ResolvePathJoinsAndResolvesStepsLexically) {
              Case{u"\\home\\me", u"../..", u"\\"},
              Case{u"\\\\server\\share\\docs", u"../../x.html", u"\\\\server\\share\\x.html"},
          }) {
-        SCOPED_TRACE(Traced(test.folder) + " + " + Traced(test.relative));
+        SCOPED_TRACE(test::Utf8(test.folder) + " + " + test::Utf8(test.relative));
         EXPECT_EQ(ResolvePath(test.folder, test.relative), WideText(test.resolved));
     }
 }
@@ -72,7 +66,7 @@ TEST(ReferencesTest, SplitLocalCutsAtTheFirstHashOrQuestionMark) {
              Case{u"?only=query", u"", u"", u"?only=query", u""},
              Case{u"dir/sub/", u"dir/sub/", u"", u"", u""},
          }) {
-        SCOPED_TRACE(Traced(test.value));
+        SCOPED_TRACE(test::Utf8(test.value));
         LocalReference reference = SplitLocal(test.value);
         EXPECT_EQ(reference.path, WideText(test.path));
         EXPECT_EQ(reference.path + reference.tail, WideText(test.value));
@@ -104,7 +98,7 @@ TEST(ReferencesTest, DecodePercentEscapesDecodesOnlyRunsThatAreUtf8Text) {
              Case{u"%2", u"%2"},
              Case{u"%zz%", u"%zz%"},
          }) {
-        SCOPED_TRACE(Traced(test.text));
+        SCOPED_TRACE(test::Utf8(test.text));
         EXPECT_EQ(DecodePercentEscapes(test.text), WideText(test.decoded));
     }
 }
@@ -126,7 +120,7 @@ TEST(ReferencesTest, PlacesNamedTriesAsWrittenThenDecodedThenFromTheSiteRoot) {
              // Two slashes begin a network path, not the site's root.
              Case{u"//a.html", {u"C:\\site\\sub\\a.html"}},
          }) {
-        SCOPED_TRACE(Traced(test.path));
+        SCOPED_TRACE(test::Utf8(test.path));
         EXPECT_EQ(PlacesNamed(folder, test.path, root), test.places);
     }
 }
