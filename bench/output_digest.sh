@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # bench/output_digest.sh FOLION [WORK_DIR]: one line per output file of FOLION over the three
 # Debian documentation trees, a generated tree and the sample site, under the options that change
-# what is written: the file's path and the SHA-256 of its bytes. Two builds write the same bytes
-# when their digests are the same:
+# what is written: the file's path and the SHA-256 of its bytes, and one for what the run said
+# (under -v, every warning). Two builds write and say the same when their digests are the same:
 #
 #   bench/output_digest.sh old/cli/folion >old.txt
 #   bench/output_digest.sh new/cli/folion >new.txt
@@ -57,8 +57,9 @@ for name in python octave gimp sample generated; do
     for options in "${option_sets[@]}"; do
         rm -rf "$dir/mdxData"
         status=0
-        (cd "$dir" && "$folion" -q $options site) || status=$?
+        (cd "$dir" && "$folion" -v $options site >"$work/said.txt" 2>&1) || status=$?
         echo "== $name [$options] exit $status"
+        echo "$(sed "s|$work|WORK|g" "$work/said.txt" | sha256sum | cut -c1-64)  (what it said)"
         (cd "$dir/mdxData" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
     done
     rm -rf "$dir/mdxData"
