@@ -17,7 +17,11 @@ void BufferedStream::attach(platform::FileHandle file, bool textMode, bool forWr
     m_file = file;
     m_textMode = textMode;
     m_forWriting = forWriting;
-    if (!m_buffer) m_buffer.reset(new char16_t[kBufferSize / 2]);
+    std::size_t capacity = forWriting ? kWriteBufferSize : kReadBufferSize;
+    if (m_capacity != capacity) {
+        m_buffer.reset(new char16_t[capacity / 2]);
+        m_capacity = capacity;
+    }
     m_begin = m_end = 0;
     m_fileOffset = 0;
     m_atEnd = false;
@@ -37,14 +41,14 @@ std::int64_t BufferedStream::position() const {
 
 // Moves what is left to the front and reads more behind it; false when nothing more came.
 bool BufferedStream::fill() {
-    if (m_atEnd || m_error != 0 || available() == kBufferSize) return false;
+    if (m_atEnd || m_error != 0 || available() == m_capacity) return false;
     if (m_begin > 0) {
         std::memmove(bytes(), bytes() + m_begin, available());
         m_end -= m_begin;
         m_begin = 0;
     }
     std::size_t got = 0;
-    m_error = platform::fileSystem().readFile(m_file, bytes() + m_end, kBufferSize - m_end, got);
+    m_error = platform::fileSystem().readFile(m_file, bytes() + m_end, m_capacity - m_end, got);
     if (m_error == 0 && got == 0) m_atEnd = true;
     m_end += got;
     m_fileOffset += static_cast<std::int64_t>(got);
@@ -140,16 +144,8 @@ void BufferedStream::skip(std::size_t count) { m_begin += std::min(count, availa
 void BufferedStream::write(const void* bytesToWrite, std::size_t count) {
     const auto* in = static_cast<const char*>(bytesToWrite);
     while (count > 0) {
-        if (m_end == kBufferSize && flush() != 0) return;
-        if (m_end == 0 && count >= kBufferSize) {
-            // A whole buffer's worth, and nothing buffered: it goes to the file from where it
-            // lies, as it would from the buffer, without the copy.
-            if (putToFile(in, kBufferSize) != 0) return;
-            in += kBufferSize;
-            count -= kBufferSize;
-            continue;
-        }
-        std::size_t n = std::min(count, kBufferSize - m_end);
+        if (m_end == m_capacity && flush() != 0) return;
+        std::size_t n = std::min(count, m_capacity - m_end);
         std::memcpy(bytes() + m_end, in, n);
         m_end += n;
         in += n;
@@ -158,8 +154,8 @@ void BufferedStream::write(const void* bytesToWrite, std::size_t count) {
 }
 
 char* BufferedStream::writeRoom(std::size_t count) {
-    if (count > kBufferSize) return nullptr;
-    if (kBufferSize - m_end < count && flush() != 0) return nullptr;
+    if (count > m_capacity) return nullptr;
+    if (m_capacity - m_end < count && flush() != 0) return nullptr;
     return bytes() + m_end;
 }
 
@@ -170,20 +166,14 @@ void BufferedStream::noteWrittenAround(std::string_view bytes) {
 
 platform::OsError BufferedStream::flush() {
     if (!m_forWriting || m_end == 0) return m_error;
-    platform::OsError error = putToFile(bytes(), m_end);
-    if (error == 0) m_end = 0;
-    return error;
-}
-
-// Bytes that go to the file after those before them, and then to the tap.
-platform::OsError BufferedStream::putToFile(const char* bytesToPut, std::size_t count) {
-    platform::OsError error = platform::fileSystem().writeFile(m_file, bytesToPut, count);
+    platform::OsError error = platform::fileSystem().writeFile(m_file, bytes(), m_end);
     if (error != 0) {
         m_error = error;
         return error;
     }
-    if (m_writeTap) m_writeTap(std::string_view(bytesToPut, count));
-    m_fileOffset += static_cast<std::int64_t>(count);
+    if (m_writeTap) m_writeTap(std::string_view(bytes(), m_end));
+    m_fileOffset += static_cast<std::int64_t>(m_end);
+    m_end = 0;
     return 0;
 }
 

@@ -61,15 +61,17 @@ public:
     // Hands every run of bytes that goes to the file, once it is there, to `tap` too.
     void setWriteTap(std::function<void(std::string_view)> tap) { m_writeTap = std::move(tap); }
 
-    // The size of the buffer, in bytes.
-    static constexpr std::size_t kBufferSize = 1 << 16;
+    // The buffer's size, in bytes. A page is read once, often only as far as its title: a
+    // larger buffer bought nothing. The source text is written in one long run: a quarter of
+    // the writes of 64 KB, while the dictionary's feed still holds four pieces at a time.
+    static constexpr std::size_t kReadBufferSize = 1 << 16;
+    static constexpr std::size_t kWriteBufferSize = 1 << 18;
 
 private:
     char* bytes() const { return reinterpret_cast<char*>(m_buffer.get()); }
     std::size_t available() const { return m_end - m_begin; }
     bool fill();
     int getTextByte();
-    platform::OsError putToFile(const char* bytes, std::size_t count);
 
     platform::FileHandle m_file = platform::kNoFile;
     bool m_textMode = false;
@@ -77,6 +79,7 @@ private:
     // Not a vector: a page is opened, read and closed in far less time than zeroing it takes.
     // Units, so that a wide reader may read them where they lie; bytes for everyone else.
     std::unique_ptr<char16_t[]> m_buffer;
+    std::size_t m_capacity = 0;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     // Reading: the offset just past the buffered bytes. Writing: the offset of the first

@@ -604,7 +604,9 @@ TEST(StdioFileExTest, WriteFailureIsCauseThirteen) {
         {"the mark of a wide file", kWideOutput,
          [](CStdioFileEx& f) { f.WriteString(WideText(u"a")); }},
         {"more than the stream buffers", kNarrowOutput,
-         [](CStdioFileEx& f) { f.WriteString(WideText(std::u16string(70000, u'a'))); }},
+         [](CStdioFileEx& f) {
+             f.WriteString(WideText(std::u16string(BufferedStream::kWriteBufferSize + 1, u'a')));
+         }},
         {"flush", kNarrowOutput,
          [](CStdioFileEx& f) {
              f.WriteString(WideText(u"a"));
@@ -761,7 +763,7 @@ std::string wideBytes(std::string_view ascii) { return kMark + LittleEndian(Wide
 // Lines that end at the edges of the stream's buffer, and zero units at every distance from
 // those edges and from the chunks' edges, narrow and wide.
 TEST(StdioFileExTest, LinesAtTheBufferEdgesFollowTheChunkRules) {
-    const std::size_t buffer = BufferedStream::kBufferSize;
+    const std::size_t buffer = BufferedStream::kReadBufferSize;
     const std::string nul = zeroByte();
     struct Case {
         std::string name;
