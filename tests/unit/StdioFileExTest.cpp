@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "tests/ChunkedLines.h"
 #include "tests/TestText.h"
+#include "tests/TricklingFileSystem.h"
 #include "tests/unit/TempFolder.h"
 #include "text/Exceptions.h"
 
@@ -689,21 +690,7 @@ namespace folion {
 namespace {
 
 using test::ChunkedLines;
-
-// A file system that hands out a few bytes at a time, as a pipe or a share may: where the reads
-// end must not show in the lines. Never a single byte but at the end, which a wide reader would
-// take for a last odd byte, as the platform's stream does.
-class TricklingFileSystem : public platform::FileSystem {
-public:
-    platform::OsError readFile(platform::FileHandle file, void* buffer, std::size_t size,
-                               std::size_t& got) override {
-        m_next = m_next % 8 + 2;
-        return FileSystem::readFile(file, buffer, std::min(size, m_next), got);
-    }
-
-private:
-    std::size_t m_next = 0;
-};
+using test::TricklingFileSystem;
 
 // Reads a page's bytes line by line, as the converter opens pages (binary, a mark deciding), and
 // holds each line, its answer and the position after it to the lines the chunk rules give.
