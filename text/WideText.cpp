@@ -11,8 +11,10 @@ namespace {
 
 std::int32_t clampCount(std::int32_t n, std::int32_t length) { return std::clamp(n, 0, length); }
 
+constexpr const char* kTooLong = "text longer than 2^31-1 units";
+
 void checkLength(std::int64_t length) {
-    if (length > WideText::kMaxLength) throw CInvalidArgException("text longer than 2^31-1 units");
+    if (length > WideText::kMaxLength) throw CInvalidArgException(kTooLong);
 }
 
 // The index in the whole text of what a scan found in the part from `offset` on.
@@ -152,11 +154,7 @@ void WideText::append(std::u16string_view units) {
     m_units += units;
 }
 
-void WideText::append(char16_t unit) {
-    if (unit == u'\0') return;
-    checkLength(static_cast<std::int64_t>(m_units.size()) + 1);
-    m_units += unit;
-}
+void WideText::throwTooLong() { throw CInvalidArgException(kTooLong); }
 
 void WideText::lowerAscii() {
     for (char16_t& unit : m_units)
@@ -200,28 +198,34 @@ std::int32_t WideText::replaceAll(const WideText& oldText, const WideText& newTe
     return static_cast<std::int32_t>(count);
 }
 
-WideText operator+(const WideText& a, const WideText& b) {
-    WideText joined = a;
-    joined.append(b.view());
-    return joined;
+namespace {
+
+// `first` as it is and then `second` as append takes it, in one allocation.
+WideText joined(std::u16string_view first, std::u16string_view second) {
+    WideText text;
+    std::u16string& units = text.mutableUnits();
+    // Past the longest text, append throws before any room is made.
+    if (first.size() + second.size() <= static_cast<std::size_t>(WideText::kMaxLength))
+        units.reserve(first.size() + second.size());
+    units.assign(first);
+    text.append(second);
+    return text;
 }
 
+}  // namespace
+
+WideText operator+(const WideText& a, const WideText& b) { return joined(a.view(), b.view()); }
+
 WideText operator+(const WideText& a, const char16_t* b) {
-    WideText joined = a;
-    joined.append(std::u16string_view(b));
-    return joined;
+    return joined(a.view(), std::u16string_view(b));
 }
 
 WideText operator+(const char16_t* a, const WideText& b) {
-    WideText joined(a);
-    joined.append(b.view());
-    return joined;
+    return joined(a != nullptr ? std::u16string_view(a) : std::u16string_view(), b.view());
 }
 
 WideText operator+(const WideText& a, char16_t b) {
-    WideText joined = a;
-    joined.append(b);
-    return joined;
+    return joined(a.view(), b == u'\0' ? std::u16string_view() : std::u16string_view(&b, 1));
 }
 
 WideText loweredAscii(const WideText& text) {

@@ -59,7 +59,12 @@ public:
     // Appends the first n units of source (all of them when it has fewer); n < 0 is invalid.
     void append(const WideText& source, std::int32_t n);
     void append(std::u16string_view units);
-    void append(char16_t unit);
+    // Inline: texts are often built a unit at a time.
+    void append(char16_t unit) {
+        if (unit == u'\0') return;
+        if (m_units.size() >= static_cast<std::size_t>(kMaxLength)) throwTooLong();
+        m_units += unit;
+    }
     // Lowers A-Z only, whatever the machine's language; the length never changes.
     void lowerAscii();
     std::int32_t slashesToBackslashes();
@@ -76,6 +81,8 @@ public:
     friend bool operator<(const WideText& a, const WideText& b) { return a.m_units < b.m_units; }
 
 private:
+    [[noreturn]] static void throwTooLong();
+
     std::u16string m_units;
 };
 
