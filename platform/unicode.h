@@ -73,39 +73,64 @@ struct PlainAscii {
 };
 
 #if defined(__SSE2__)
-// 16 bytes a step. The step that holds the first byte that is not ASCII widens all 16 (the room
-// allows it) and then goes on only up to that byte.
+// 16 bytes a step. A run's last bytes are taken by a step that ends where the run does and goes
+// back over bytes the run has widened already: they come out the same.
 struct Sse2Ascii {
     static void widen(const unsigned char*& p, const unsigned char* end, char16_t*& out) {
-        const __m128i zero = _mm_setzero_si128();
+        const unsigned char* run = p;
         while (end - p >= 16) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-            if (auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes))) {
-                auto ascii = std::countr_zero(high);
-                p += ascii;
-                out += ascii;
+            unsigned ascii = widen16(p, out);
+            p += ascii;
+            out += ascii;
+            if (ascii < 16) return;
+        }
+        if (p == end) return;
+        if (end - run < 16) {
+            PlainAscii::widen(p, end, out);
+            return;
+        }
+        auto widened = static_cast<unsigned>(16 - (end - p));
+        unsigned ascii = widen16(end - 16, out - widened) - widened;
+        p += ascii;
+        out += ascii;
+    }
+    static void narrow(const char16_t*& p, const char16_t* end, char*& out) {
+        const char16_t* run = p;
+        while (end - p >= 16 && narrow16(p, out)) {
+            p += 16;
+            out += 16;
+        }
+        if (end - p < 16 && end - run >= 16 && p < end) {
+            auto narrowed = 16 - (end - p);
+            if (narrow16(end - 16, out - narrowed)) {
+                out += end - p;
+                p = end;
                 return;
             }
-            p += 16;
-            out += 16;
-        }
-        PlainAscii::widen(p, end, out);
-    }
-    // 16 units a step, while all of them are ASCII.
-    static void narrow(const char16_t*& p, const char16_t* end, char*& out) {
-        const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-        while (end - p >= 16) {
-            __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-            __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
-            p += 16;
-            out += 16;
         }
         PlainAscii::narrow(p, end, out);
+    }
+
+private:
+    // Widens the 16 bytes at `from` into `to`, whatever they are; answers how many of them, from
+    // the first, are ASCII.
+    static unsigned widen16(const unsigned char* from, char16_t* to) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+        auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        return static_cast<unsigned>(std::countr_zero(high | 0x10000));
+    }
+    // Narrows the 16 units at `from` into `to` when all of them are ASCII.
+    static bool narrow16(const char16_t* from, char* to) {
+        const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8));
+        __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(low, high));
+        return true;
     }
 };
 using FastestAscii = Sse2Ascii;
