@@ -22,8 +22,8 @@ while [ $# -gt 0 ]; do
         *) targets+=("$1"); shift ;;
     esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(LineReaderFuzzer PageConverterFuzzer RewriterFuzzer DictionaryWriterFuzzer
-    HtmlTokenizerFuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(LineReaderFuzzer PageConverterFuzzer RewriterFuzzer TextScanFuzzer
+    DictionaryWriterFuzzer HtmlTokenizerFuzzer)
 
 # The page converter's runs rename over their last output: on a disk, each rename waits for the
 # data to be written. A folder in memory keeps the targets busy with the code instead.

@@ -17,7 +17,11 @@ void BufferedStream::attach(platform::FileHandle file, bool textMode, bool forWr
     m_file = file;
     m_textMode = textMode;
     m_forWriting = forWriting;
-    if (!m_buffer) m_buffer.reset(new char[kBufferSize]);
+    std::size_t capacity = forWriting ? kWriteBufferSize : kReadBufferSize;
+    if (m_capacity != capacity) {
+        m_buffer.reset(new char16_t[capacity / 2]);
+        m_capacity = capacity;
+    }
     m_begin = m_end = 0;
     m_fileOffset = 0;
     m_atEnd = false;
@@ -37,15 +41,14 @@ std::int64_t BufferedStream::position() const {
 
 // Moves what is left to the front and reads more behind it; false when nothing more came.
 bool BufferedStream::fill() {
-    if (m_atEnd || m_error != 0) return false;
+    if (m_atEnd || m_error != 0 || available() == m_capacity) return false;
     if (m_begin > 0) {
-        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, available());
+        std::memmove(bytes(), bytes() + m_begin, available());
         m_end -= m_begin;
         m_begin = 0;
     }
     std::size_t got = 0;
-    m_error =
-        platform::fileSystem().readFile(m_file, m_buffer.get() + m_end, kBufferSize - m_end, got);
+    m_error = platform::fileSystem().readFile(m_file, bytes() + m_end, m_capacity - m_end, got);
     if (m_error == 0 && got == 0) m_atEnd = true;
     m_end += got;
     m_fileOffset += static_cast<std::int64_t>(got);
@@ -55,7 +58,7 @@ bool BufferedStream::fill() {
 // The next byte as text mode delivers it, or -1 at the end (or on an error).
 int BufferedStream::getTextByte() {
     if (available() == 0 && !fill()) return -1;
-    char byte = m_buffer[m_begin];
+    char byte = bytes()[m_begin];
     if (byte == kTextEnd) {
         m_atEnd = true;
         return -1;
@@ -63,7 +66,7 @@ int BufferedStream::getTextByte() {
     ++m_begin;
     if (byte == kCarriageReturn) {
         if (available() == 0) fill();
-        if (available() > 0 && m_buffer[m_begin] == kLineFeed) {
+        if (available() > 0 && bytes()[m_begin] == kLineFeed) {
             ++m_begin;
             return kLineFeed;
         }
@@ -83,7 +86,7 @@ std::size_t BufferedStream::read(void* buffer, std::size_t count) {
         }
         if (available() == 0 && !fill()) break;
         std::size_t n = std::min(count - stored, available());
-        std::memcpy(out + stored, m_buffer.get() + m_begin, n);
+        std::memcpy(out + stored, bytes() + m_begin, n);
         m_begin += n;
         stored += n;
     }
@@ -102,7 +105,7 @@ std::size_t BufferedStream::readByteChunk(char* buffer, std::size_t max) {
         }
         if (available() == 0 && !fill()) break;
         std::size_t n = std::min(max - stored, available());
-        const char* start = m_buffer.get() + m_begin;
+        const char* start = bytes() + m_begin;
         if (const void* lineFeed = std::memchr(start, kLineFeed, n))
             n = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - start) + 1;
         std::memcpy(buffer + stored, start, n);
@@ -113,41 +116,47 @@ std::size_t BufferedStream::readByteChunk(char* buffer, std::size_t max) {
     return stored;
 }
 
-std::size_t BufferedStream::readUnitChunk(char16_t* buffer, std::size_t max) {
-    std::size_t stored = 0;
-    while (stored < max) {
-        if (available() < 2) fill();
-        if (available() < 2) {
-            if (m_error == 0) m_begin = m_end;  // the last odd byte ends the file
-            break;
-        }
-        auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.get() + m_begin);
-        char16_t unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
-        m_begin += 2;
-        buffer[stored++] = unit;
-        if (unit == u'\n') break;
+std::u16string_view BufferedStream::bufferedUnits() {
+    // Units are read where they lie, so they must lie at an even place of the buffer; only a
+    // read of an odd count before can have moved them off it.
+    if (m_begin % 2 != 0) {
+        std::memmove(bytes(), bytes() + m_begin, available());
+        m_end -= m_begin;
+        m_begin = 0;
     }
-    return stored;
+    return std::u16string_view(m_buffer.get() + m_begin / 2, available() / 2);
+}
+
+bool BufferedStream::readMore() { return fill(); }
+
+void BufferedStream::dropOddByte() {
+    if (m_error == 0) m_begin = m_end;
 }
 
 std::string_view BufferedStream::peek(std::size_t count) {
     while (available() < count && fill()) {
     }
-    return std::string_view(m_buffer.get() + m_begin, std::min(count, available()));
+    return std::string_view(bytes() + m_begin, std::min(count, available()));
 }
 
 void BufferedStream::skip(std::size_t count) { m_begin += std::min(count, available()); }
 
-void BufferedStream::write(const void* bytes, std::size_t count) {
-    const auto* in = static_cast<const char*>(bytes);
+void BufferedStream::write(const void* bytesToWrite, std::size_t count) {
+    const auto* in = static_cast<const char*>(bytesToWrite);
     while (count > 0) {
-        if (m_end == kBufferSize && flush() != 0) return;
-        std::size_t n = std::min(count, kBufferSize - m_end);
-        std::memcpy(m_buffer.get() + m_end, in, n);
+        if (m_end == m_capacity && flush() != 0) return;
+        std::size_t n = std::min(count, m_capacity - m_end);
+        std::memcpy(bytes() + m_end, in, n);
         m_end += n;
         in += n;
         count -= n;
     }
+}
+
+char* BufferedStream::writeRoom(std::size_t count) {
+    if (count > m_capacity) return nullptr;
+    if (m_capacity - m_end < count && flush() != 0) return nullptr;
+    return bytes() + m_end;
 }
 
 void BufferedStream::noteWrittenAround(std::string_view bytes) {
@@ -157,12 +166,12 @@ void BufferedStream::noteWrittenAround(std::string_view bytes) {
 
 platform::OsError BufferedStream::flush() {
     if (!m_forWriting || m_end == 0) return m_error;
-    platform::OsError error = platform::fileSystem().writeFile(m_file, m_buffer.get(), m_end);
+    platform::OsError error = platform::fileSystem().writeFile(m_file, bytes(), m_end);
     if (error != 0) {
         m_error = error;
         return error;
     }
-    if (m_writeTap) m_writeTap(std::string_view(m_buffer.get(), m_end));
+    if (m_writeTap) m_writeTap(std::string_view(bytes(), m_end));
     m_fileOffset += static_cast<std::int64_t>(m_end);
     m_end = 0;
     return 0;

@@ -61,6 +61,9 @@ public:
 private:
     static TextKind KindOfMark(std::string_view firstBytes);
     bool ReadNarrowLine(std::u16string& units);
+    bool ReadNarrowLineInChunks(std::u16string& units);
+    void DecodeLongLineAhead(std::u16string& units);
+    bool DecodeLine(std::string_view text, std::u16string& units);
     void WritePiece(std::u16string_view units);
     void ReadWideLine(std::u16string& units);
     void FailRead();

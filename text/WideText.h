@@ -41,7 +41,13 @@ public:
     std::int32_t indexOf(const char16_t* sub, std::int32_t start = 0) const;
     // -1 when start < 0 or start >= length.
     std::int32_t indexOf(char16_t unit, std::int32_t start = 0) const;
+    // The first unit at or after start that is any of `units` (one to four of them scan
+    // fastest): the scan a tokenizer steps by. -1 as indexOf(unit), and when `units` is empty.
+    std::int32_t indexOfAny(std::u16string_view units, std::int32_t start = 0) const;
     std::int32_t lastIndexOf(char16_t unit) const;
+    // The last `unit` before `end`, for a scan that goes backwards from one to the next: -1 when
+    // end <= 0; an end past the length counts as the length.
+    std::int32_t lastIndexOf(char16_t unit, std::int32_t end) const;
     // As indexOf on a copy lowered with lowerAscii, without the copy: `lowerSub` is all lower
     // case, and A-Z in the text match a-z. A tag test on a long line costs no second line.
     std::int32_t indexOfCaseBlind(std::u16string_view lowerSub, std::int32_t start = 0) const;
@@ -53,7 +59,12 @@ public:
     // Appends the first n units of source (all of them when it has fewer); n < 0 is invalid.
     void append(const WideText& source, std::int32_t n);
     void append(std::u16string_view units);
-    void append(char16_t unit);
+    // Inline: texts are often built a unit at a time.
+    void append(char16_t unit) {
+        if (unit == u'\0') return;
+        if (m_units.size() >= static_cast<std::size_t>(kMaxLength)) throwTooLong();
+        m_units += unit;
+    }
     // Lowers A-Z only, whatever the machine's language; the length never changes.
     void lowerAscii();
     std::int32_t slashesToBackslashes();
@@ -70,6 +81,8 @@ public:
     friend bool operator<(const WideText& a, const WideText& b) { return a.m_units < b.m_units; }
 
 private:
+    [[noreturn]] static void throwTooLong();
+
     std::u16string m_units;
 };
 

@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/platform.h"
+#include "tests/ChunkedLines.h"
 #include "tests/TestText.h"
+#include "tests/TricklingFileSystem.h"
 #include "tests/unit/TempFolder.h"
 #include "text/Exceptions.h"
 
@@ -601,7 +605,9 @@ TEST(StdioFileExTest, WriteFailureIsCauseThirteen) {
         {"the mark of a wide file", kWideOutput,
          [](CStdioFileEx& f) { f.WriteString(WideText(u"a")); }},
         {"more than the stream buffers", kNarrowOutput,
-         [](CStdioFileEx& f) { f.WriteString(WideText(std::u16string(70000, u'a'))); }},
+         [](CStdioFileEx& f) {
+             f.WriteString(WideText(std::u16string(BufferedStream::kWriteBufferSize + 1, u'a')));
+         }},
         {"flush", kNarrowOutput,
          [](CStdioFileEx& f) {
              f.WriteString(WideText(u"a"));
@@ -674,6 +680,142 @@ TEST(StdioFileExTest, VeryLongLinesReadAndWriteWhole) {
         platform::encode(platform::utf8CodePage(), expected, reencoded);
         EXPECT_TRUE(folder.read(u"out.txt") == (wide ? kMark + LittleEndian(expected) : reencoded))
             << (wide ? "UTF-16LE" : "UTF-8");
+    }
+}
+
+}  // namespace
+}  // namespace folion
+
+namespace folion {
+namespace {
+
+using test::ChunkedLines;
+using test::TricklingFileSystem;
+
+// Reads a page's bytes line by line, as the converter opens pages (binary, a mark deciding), and
+// holds each line, its answer and the position after it to the lines the chunk rules give.
+void expectChunkedLines(const std::string& what, const std::string& bytes,
+                        const platform::CodePage& codePage = platform::utf8CodePage()) {
+    SCOPED_TRACE(what);
+    TempFolder folder;
+    WideText path(folder.write(u"page.htm", bytes));
+    CStdioFileEx file;
+    file.SetCodePage(codePage);
+    ASSERT_TRUE(file.Open(path, CFile::typeBinary | CStdioFileEx::typeByteOrderMark));
+    struct Expected {
+        std::u16string text;
+        std::size_t end;
+    };
+    std::vector<Expected> expected;
+    if (file.IsWideText()) {
+        std::string_view units = std::string_view(bytes).substr(2);
+        for (const auto& line :
+             ChunkedLines<char16_t>(test::Utf16LeUnits(units), 2, units.size() % 2 != 0)) {
+            std::u16string text = line.text;
+            if (text.ends_with(u"\r\n")) text.resize(text.size() - 2);
+            expected.push_back({text, 2 + line.end});
+        }
+    } else {
+        for (const auto& line : ChunkedLines<char>(bytes)) {
+            std::string_view text = line.text;
+            if (text.ends_with("\r\n")) text.remove_suffix(2);
+            std::u16string decoded;
+            platform::decode(codePage, text, decoded);
+            expected.push_back({decoded, line.end});
+        }
+    }
+    WideText line;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        bool result = file.ReadString(line);
+        ASSERT_TRUE(line.view() == expected[i].text) << "line " << i + 1 << " differs";
+        ASSERT_EQ(result, !expected[i].text.empty()) << "line " << i + 1;
+        ASSERT_EQ(file.GetPosition(), expected[i].end) << "line " << i + 1;
+    }
+    EXPECT_FALSE(file.ReadString(line)) << "past the end";
+    EXPECT_TRUE(line.isEmpty()) << "past the end";
+    EXPECT_EQ(file.GetPosition(), bytes.size()) << "past the end";
+}
+
+// The same page read through the operating system's reads and through reads of a few bytes.
+void expectChunkedLinesWhateverTheReads(const std::string& what, const std::string& bytes,
+                                        const platform::CodePage& codePage) {
+    expectChunkedLines(what, bytes, codePage);
+    TricklingFileSystem trickling;
+    platform::ScopedFileSystem inPlace(trickling);
+    expectChunkedLines(what + ", read a few bytes at a time", bytes, codePage);
+}
+
+std::string wideBytes(std::string_view ascii) { return kMark + LittleEndian(Widened(ascii)); }
+
+// Lines that end at the edges of the stream's buffer, and zero units at every distance from
+// those edges and from the chunks' edges, narrow and wide.
+TEST(StdioFileExTest, LinesAtTheBufferEdgesFollowTheChunkRules) {
+    const std::size_t buffer = BufferedStream::kReadBufferSize;
+    const std::string nul = zeroByte();
+    struct Case {
+        std::string name;
+        std::string content;
+    };
+    std::vector<Case> cases;
+    for (std::size_t length :
+         {buffer / 2 - 2, buffer / 2 - 1, buffer - 2, buffer - 1, buffer, buffer + 1}) {
+        std::string n = std::to_string(length);
+        cases.push_back({n + " + LF", run(length) + "\nz"});
+        cases.push_back({n + " + CR LF", run(length) + "\r\nz\r\n"});
+        cases.push_back({n + " + zero", run(length) + nul + run(300, 'b') + "\nz"});
+        cases.push_back({n + " + zero + LF", run(length) + nul + "\n" + run(300, 'b')});
+    }
+    for (std::size_t at : {std::size_t{0}, std::size_t{1}, buffer - 130, buffer - 1, buffer + 5})
+        cases.push_back({"zero at " + std::to_string(at) + " of a long line",
+                         run(at) + nul + run(2 * buffer - at) + "\r\nz"});
+    for (const Case& c : cases) {
+        expectChunkedLines(c.name + ", narrow", c.content);
+        expectChunkedLines(c.name + ", wide", wideBytes(c.content));
+    }
+}
+
+// A line longer than the length past which it is decoded while it is read, with a zero in its
+// first, a middle and its last chunk.
+TEST(StdioFileExTest, ZerosInAVeryLongLineFollowTheChunkRules) {
+    const std::size_t length = (std::size_t{5} << 19) + 17;
+    std::string utf8Line;
+    while (utf8Line.size() < length)
+        utf8Line += "text \xE4\xB8\xAD\xE6\x96\x87 ";
+    utf8Line.resize(length);
+    for (std::size_t at :
+         {std::size_t{3}, std::size_t{1} << 20, (std::size_t{3} << 19) + 1, length - 2}) {
+        std::string content = utf8Line + "\r\nnext\r\n";
+        content[at] = '\0';
+        std::string name = "zero at " + std::to_string(at);
+        expectChunkedLines(name + ", UTF-8", content);
+        expectChunkedLines(name + ", wide", kMark + LittleEndian(test::Utf16(content)));
+    }
+}
+
+// Pages made of the pieces that matter to the rules, read narrow in UTF-8 and GBK and wide,
+// held to the chunk rules.
+TEST(StdioFileExTest, RandomPagesReadAsTheChunkRulesSay) {
+    const std::string pieces[] = {
+        "a",    "<p>x</p>",    "\r\n",         "\n",
+        "\r",   zeroByte(),    "\xE4\xB8\xAD", "\xD6\xD0",
+        "\xFF", run(100, 'c'), run(127, 'd'),  run(300, 'e'),
+    };
+    const platform::CodePage gbk = codePageNamed("936");
+    std::mt19937 random(3);
+    auto pick = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string content;
+        for (std::size_t i = pick(60); i > 0; --i)
+            content += pieces[pick(std::size(pieces))];
+        std::string name = "round " + std::to_string(round);
+        expectChunkedLinesWhateverTheReads(name + ", UTF-8", content, platform::utf8CodePage());
+        if (round % 5 == 0) expectChunkedLinesWhateverTheReads(name + ", GBK", content, gbk);
+        // An odd byte at the end, one time in two.
+        std::string wide = kMark + content;
+        expectChunkedLinesWhateverTheReads(name + ", wide", wide, gbk);
+        if (HasFailure()) return;
     }
 }
 

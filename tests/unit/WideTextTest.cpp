@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -118,6 +120,19 @@ TEST(WideTextTest, SearchesAnswerMinusOneOutsideTheirStartRules) {
         {"unit 'f' from 6", [](const WideText& t) { return t.indexOf(u'f', 6); }, -1},
         {"unit 'a' from -1", [](const WideText& t) { return t.indexOf(u'a', -1); }, -1},
         {"unit 'A'", [](const WideText& t) { return t.indexOf(u'A'); }, -1},
+        {"any of \"fa\"", [](const WideText& t) { return t.indexOfAny(u"fa"); }, 0},
+        {"any of \"fa\" from 1", [](const WideText& t) { return t.indexOfAny(u"fa", 1); }, 5},
+        {"any of \"fa\" from 6", [](const WideText& t) { return t.indexOfAny(u"fa", 6); }, -1},
+        {"any of \"fa\" from -1", [](const WideText& t) { return t.indexOfAny(u"fa", -1); }, -1},
+        {"any of none", [](const WideText& t) { return t.indexOfAny(u""); }, -1},
+        {"any of five", [](const WideText& t) { return t.indexOfAny(u"vwxyd"); }, 3},
+        {"last 'c' before 6", [](const WideText& t) { return t.lastIndexOf(u'c', 6); }, 2},
+        {"last 'c' before 3", [](const WideText& t) { return t.lastIndexOf(u'c', 3); }, 2},
+        {"last 'c' before 2", [](const WideText& t) { return t.lastIndexOf(u'c', 2); }, -1},
+        {"last 'a' before 1", [](const WideText& t) { return t.lastIndexOf(u'a', 1); }, 0},
+        {"last 'a' before 0", [](const WideText& t) { return t.lastIndexOf(u'a', 0); }, -1},
+        {"last 'a' before -1", [](const WideText& t) { return t.lastIndexOf(u'a', -1); }, -1},
+        {"last 'f' before 99", [](const WideText& t) { return t.lastIndexOf(u'f', 99); }, 5},
     };
     for (const SearchCase& c : cases)
         EXPECT_EQ(c.search(kSix), c.expected) << c.call;
@@ -353,6 +368,64 @@ TEST(WideTextTest, CaseBlindSearchFindsWhatALoweredCopyWould) {
         WideText lowered = loweredAscii(text);
         EXPECT_EQ(text.indexOfCaseBlind(c.sub, c.start), lowered.indexOf(c.sub, c.start))
             << "\"" << test::Utf8(text.view()) << "\"";
+    }
+}
+
+// The searches against the standard library's on random lines of tag-like text: the exact ones
+// against std::u16string's find, the case-blind one against find in a copy lowered by hand.
+TEST(WideTextTest, SearchesAnswerAsTheStandardFindsOnRandomLines) {
+    const std::u16string pieces[] = {u"<",      u"a",      u"A",      u"href=", u"HREF=",
+                                     u"hre",    u"@",      u"[",      u"`",     u"{",
+                                     u"\xD83D", u"\xDE00", u"\xFFFF", u" ",     u"</p>"};
+    std::mt19937 random(7);
+    auto pick = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    auto piecesOf = [&](std::size_t count) {
+        std::u16string units;
+        for (std::size_t i = 0; i < count; ++i)
+            units += pieces[pick(std::size(pieces))];
+        return units;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const std::u16string units = piecesOf(pick(40));
+        std::u16string sub = piecesOf(pick(3));
+        const WideText text(units);
+        const auto start = static_cast<std::int32_t>(pick(units.size() + 2)) - 1;
+        auto expected = [&](const std::u16string& in, const std::u16string& what) {
+            if (start < 0 || static_cast<std::size_t>(start) > in.size()) return -1;
+            std::size_t found = in.find(what, static_cast<std::size_t>(start));
+            return found == std::u16string::npos ? -1 : static_cast<std::int32_t>(found);
+        };
+        SCOPED_TRACE(test::Utf8(units) + " / " + test::Utf8(sub));
+        EXPECT_EQ(text.indexOf(WideText(sub), start), expected(units, sub));
+        std::u16string lowered = units;
+        for (char16_t& unit : lowered) {
+            if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 0x20);
+        }
+        std::u16string lowerSub = sub;
+        std::transform(lowerSub.begin(), lowerSub.end(), lowerSub.begin(), lowerAsciiUnit);
+        EXPECT_EQ(text.indexOfCaseBlind(lowerSub, start), expected(lowered, lowerSub));
+        // A capital in the sub is never found case-blind: no lowered unit is one.
+        if (sub != lowerSub) {
+            EXPECT_EQ(text.indexOfCaseBlind(sub, start), -1);
+        }
+        if (!sub.empty() && start < text.length()) {
+            std::size_t unitFound =
+                units.find(sub[0], static_cast<std::size_t>(std::max(start, 0)));
+            EXPECT_EQ(text.indexOf(sub[0], start),
+                      start < 0 || unitFound == units.npos ? -1 : static_cast<int>(unitFound));
+            std::size_t anyFound =
+                units.find_first_of(sub.substr(0, 4), static_cast<std::size_t>(std::max(start, 0)));
+            EXPECT_EQ(text.indexOfAny(std::u16string_view(sub).substr(0, 4), start),
+                      start < 0 || anyFound == units.npos ? -1 : static_cast<int>(anyFound));
+        }
+        if (!sub.empty()) {
+            std::size_t lastFound =
+                start <= 0 ? units.npos : units.rfind(sub[0], static_cast<std::size_t>(start - 1));
+            EXPECT_EQ(text.lastIndexOf(sub[0], start),
+                      lastFound == units.npos ? -1 : static_cast<int>(lastFound));
+        }
     }
 }
 
