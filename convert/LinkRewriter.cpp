@@ -39,18 +39,13 @@ void LinkRewriter::RewriteValues(const WideText& pagePath, const WideText& line,
     RewriteQuotedValues(
         line, start, kinds,
         [&](ReferenceKind kind, const WideText& value) {
-            switch (kind) {
-                case ReferenceKind::Link:
-                    return RewriteLinkValue(pageFolder, pagePath, value);
-                case ReferenceKind::Source:
-                    break;
-                case ReferenceKind::Style: {
-                    StyleScanner scanner;
-                    return m_styles.RewriteInlineStyle(pagePath, pageFolder, value.view(), scanner,
-                                                       true);
-                }
+            if (kind == ReferenceKind::Style) {
+                StyleScanner scanner;
+                return m_styles.RewriteInlineStyle(pagePath, pageFolder, value.view(), scanner,
+                                                   true);
             }
-            return RewriteSourceValue(pagePath, pageFolder, value);
+            return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
+                                               : RewriteDataValue(pagePath, pageFolder, value);
         },
         [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
     m_output.WriteString(u"\r\n");
@@ -74,12 +69,18 @@ WideText LinkRewriter::RewriteLinkValue(const WideText& pageFolder, const WideTe
     LocalReference reference = SplitLocal(value);
     if (reference.path.isEmpty()) return value;
     if (NamesFolder(reference.path)) return RewriteFolderLink(pageFolder, pagePath, value);
-    if (!NamesPage(reference.path)) return RewriteSourceValue(pagePath, pageFolder, value);
+    if (!NamesPage(reference.path)) return RewriteDataValue(pagePath, pageFolder, value);
+    if (const WideText* entry =
+            m_rewritten.Find(pageFolder, ReferenceKind::Link, reference.path.view()))
+        return *entry + reference.Fragment();
     std::vector<WideText> places = m_targets.PlacesNamed(pageFolder, reference.path);
     for (const WideText& place : places) {
         if (const WideText* title = m_titles.FindTitle(place)) {
+            std::int64_t reported = m_reporter.Reported();
             CheckInDictionary(pagePath, value, place);
-            return u"entry://" + EscapeForAttribute(*title) + reference.Fragment();
+            WideText entry = u"entry://" + EscapeForAttribute(*title);
+            if (m_reporter.Reported() == reported) m_rewritten.Keep(entry);
+            return entry + reference.Fragment();
         }
     }
     m_reporter.Report({ProblemKind::MissingLink, pagePath, value, places.front()});
@@ -101,6 +102,18 @@ WideText LinkRewriter::RewriteFolderLink(const WideText& pageFolder, const WideT
         }
     }
     return value;
+}
+
+// RewriteSourceValue, once per value and folder.
+WideText LinkRewriter::RewriteDataValue(const WideText& pagePath, const WideText& pageFolder,
+                                        const WideText& value) {
+    if (const WideText* rewritten =
+            m_rewritten.Find(pageFolder, ReferenceKind::Source, value.view()))
+        return *rewritten;
+    std::int64_t reported = m_reporter.Reported();
+    WideText rewritten = RewriteSourceValue(pagePath, pageFolder, value);
+    if (m_reporter.Reported() == reported) m_rewritten.Keep(rewritten);
+    return rewritten;
 }
 
 // A source, or a link to a file that is not a page, becomes the name under which the file it

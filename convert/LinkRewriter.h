@@ -12,6 +12,7 @@
 #include "convert/DataCopier.h"
 #include "convert/ReferenceTargets.h"
 #include "convert/References.h"
+#include "convert/RewrittenValues.h"
 #include "convert/RunReporter.h"
 #include "convert/SourceTree.h"
 #include "convert/StyleRewriter.h"
@@ -59,6 +60,8 @@ private:
                               const WideText& value);
     WideText RewriteFolderLink(const WideText& pageFolder, const WideText& pagePath,
                                const WideText& value);
+    WideText RewriteDataValue(const WideText& pagePath, const WideText& pageFolder,
+                              const WideText& value);
     WideText RewriteSourceValue(const WideText& pagePath, const WideText& pageFolder,
                                 const WideText& value, bool namesStyleSheet = false);
     void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target);
@@ -71,6 +74,7 @@ private:
     DataCopier& m_copier;
     RunReporter& m_reporter;
     platform::CodePage m_pageCodePage;
+    RewrittenValues m_rewritten;
 };
 
 }  // namespace folion

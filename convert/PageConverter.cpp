@@ -41,7 +41,8 @@ void PageConverter::ConvertPage(std::size_t index, const WideText& path) {
     bool pageGoesOn = true;
     WideText line;
     while (pageGoesOn && reader.NextLine(line)) {
-        pageGoesOn = page.inBody ? ConvertBodyLine(page, std::move(line))
+        // A body line is converted in its own room, which the next line reuses.
+        pageGoesOn = page.inBody ? ConvertBodyLine(page, line)
                                  : ConvertHeadLine(page, reader, std::move(line));
     }
     reader.Close();
@@ -63,7 +64,7 @@ bool PageConverter::ConvertHeadLine(PageState& page, PageReader& reader, WideTex
     if (!head.bodyStarts) return true;
     StartBody(page);
     // The text after the body tag is the first body line; blanks alone add none.
-    return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, std::move(head.bodyText));
+    return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, head.bodyText);
 }
 
 void PageConverter::KeepStyleLine(PageState& page, const WideText& line) {
@@ -116,16 +117,16 @@ void PageConverter::StartBody(PageState& page) {
 }
 
 // Returns false when the page ends on this line.
-bool PageConverter::ConvertBodyLine(PageState& page, WideText line) {
-    if (line.isEmpty()) {
+bool PageConverter::ConvertBodyLine(PageState& page, WideText& text) {
+    if (text.isEmpty()) {
         // A blank line of preformatted text is part of it. The builder takes no empty line, and
         // the reader shows a line holding one space as a blank one.
         if (page.body.InPreformatted() && !page.body.InComment()) WriteLine(u" ");
         return true;
     }
-    ReplaceLoneCarriageReturns(line);
+    ReplaceLoneCarriageReturns(text);
     bool heldComment = false;
-    WideText text = page.body.WithoutComments(std::move(line), heldComment);
+    page.body.RemoveComments(text, heldComment);
     if (heldComment && HoldsOnlyBlanks(text)) return true;
     // Tags are found case-blind in the line itself: a page saved on one line is one long line,
     // held once.

@@ -43,7 +43,7 @@ private:
     void KeepStyleLine(PageState& page, const WideText& line);
     WideText RewriteStyleBlocks(PageState& page, const WideText& line);
     void StartBody(PageState& page);
-    bool ConvertBodyLine(PageState& page, WideText line);
+    bool ConvertBodyLine(PageState& page, WideText& text);
     void WriteBodyText(const WideText& pagePath, const WideText& text);
     void WriteEntryLine(WideText& line);
     void WriteLine(const WideText& text);

@@ -4,6 +4,7 @@ namespace folion {
 
 void RunReporter::Report(Problem problem) {
     ++m_problems[static_cast<std::size_t>(problem.kind)];
+    ++m_reported;
     m_listener.OnProblem(problem);
 }
 

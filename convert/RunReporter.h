@@ -19,6 +19,8 @@ public:
     ConversionProgress& Progress() { return m_progress; }
     void ShowProgress() { m_listener.OnProgress(m_progress); }
     const ProblemCounts& Problems() const { return m_problems; }
+    // How many problems have been reported so far, of every kind.
+    std::int64_t Reported() const { return m_reported; }
 
     // Throws RunStopped when the front end asks the run to stop, until RunIsOver.
     void CheckForStop();
@@ -30,6 +32,7 @@ private:
     ConversionListener& m_listener;
     ConversionProgress m_progress;
     ProblemCounts m_problems{};
+    std::int64_t m_reported = 0;
     bool m_underWay = true;
 };
 
