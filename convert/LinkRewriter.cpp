@@ -47,8 +47,8 @@ void LinkRewriter::RewriteValues(const WideText& pagePath, const WideText& line,
             return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
                                                : RewriteDataValue(pagePath, pageFolder, value);
         },
-        [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
-    m_output.WriteString(u"\r\n");
+        [this](std::u16string_view piece) { m_entry.Write(piece); });
+    m_entry.Write(u"\r\n");
 }
 
 WideText LinkRewriter::RewriteStyleSheetLink(const WideText& pagePath, const WideText& line) {
@@ -75,15 +75,15 @@ WideText LinkRewriter::RewriteLinkValue(const WideText& pageFolder, const WideTe
         return *entry + reference.Fragment();
     std::vector<WideText> places = m_targets.PlacesNamed(pageFolder, reference.path);
     for (const WideText& place : places) {
-        if (const WideText* title = m_titles.FindTitle(place)) {
-            std::int64_t reported = m_reporter.Reported();
+        if (const WideText* title = m_titles.FindTitle(place, m_pages)) {
+            std::int64_t reported = m_effects.Reported();
             CheckInDictionary(pagePath, value, place);
             WideText entry = u"entry://" + EscapeForAttribute(*title);
-            if (m_reporter.Reported() == reported) m_rewritten.Keep(entry);
+            if (m_effects.Reported() == reported) m_rewritten.Keep(entry);
             return entry + reference.Fragment();
         }
     }
-    m_reporter.Report({ProblemKind::MissingLink, pagePath, value, places.front()});
+    m_effects.Report({ProblemKind::MissingLink, pagePath, value, places.front()});
     return u"entry://" + WideText(kNoTitle) + reference.Fragment();
 }
 
@@ -95,7 +95,7 @@ WideText LinkRewriter::RewriteFolderLink(const WideText& pageFolder, const WideT
     for (const WideText& folder : m_targets.PlacesNamed(pageFolder, reference.path)) {
         for (const char16_t* index : {u"index.html", u"index.htm"}) {
             WideText place = ResolvePath(folder, index);
-            if (const WideText* title = m_titles.FindTitle(place)) {
+            if (const WideText* title = m_titles.FindTitle(place, m_pages)) {
                 CheckInDictionary(pagePath, value, place);
                 return u"entry://" + EscapeForAttribute(*title) + reference.Fragment();
             }
@@ -110,9 +110,9 @@ WideText LinkRewriter::RewriteDataValue(const WideText& pagePath, const WideText
     if (const WideText* rewritten =
             m_rewritten.Find(pageFolder, ReferenceKind::Source, value.view()))
         return *rewritten;
-    std::int64_t reported = m_reporter.Reported();
+    std::int64_t reported = m_effects.Reported();
     WideText rewritten = RewriteSourceValue(pagePath, pageFolder, value);
-    if (m_reporter.Reported() == reported) m_rewritten.Keep(rewritten);
+    if (m_effects.Reported() == reported) m_rewritten.Keep(rewritten);
     return rewritten;
 }
 
@@ -128,10 +128,10 @@ WideText LinkRewriter::RewriteSourceValue(const WideText& pagePath, const WideTe
     ReferenceTargets::NamedFile named = m_targets.FindNamedFile(pageFolder, reference);
     if (!named.dataFile) {
         if (!named.isListed)
-            m_reporter.Report({ProblemKind::MissingDataFile, pagePath, value, named.lookedFor});
+            m_effects.Report({ProblemKind::MissingDataFile, pagePath, value, named.lookedFor});
         return name;
     }
-    m_tree[*named.dataFile].isUsed = true;
+    m_effects.UsedDataFile(*named.dataFile);
     if (namesStyleSheet) m_copier.TakeAsStyleSheet(*named.dataFile);
     return DataNameText(m_tree[*named.dataFile].dataName, m_pageCodePage);
 }
@@ -142,7 +142,7 @@ void LinkRewriter::CheckInDictionary(const WideText& pagePath, const WideText& v
                                      const WideText& target) {
     const SourceTree::File* file = m_tree.Find(target);
     if (file == nullptr || !file->isPage)
-        m_reporter.Report({ProblemKind::OutsideLink, pagePath, value, target});
+        m_effects.Report({ProblemKind::OutsideLink, pagePath, value, target});
 }
 
 }  // namespace folion

@@ -27,13 +27,17 @@ struct PageConverter::PageState {
     std::vector<WideText> styleLines;
 };
 
-void PageConverter::ConvertPage(std::size_t index, const WideText& path) {
-    PageReader reader([this] { m_reporter.CheckForStop(); });
+bool PageConverter::ConvertPage(std::size_t index, const WideText& path, std::uint64_t mostBytes) {
+    PageReader reader([this] { m_effects.CheckForStop(); });
     if (!m_pages.Open(reader, path)) {
-        m_reporter.Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
-        return;
+        m_effects.Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
+        return true;
     }
-    ConversionProgress& progress = m_reporter.Progress();
+    if (reader.Length() > mostBytes) {
+        reader.Close();
+        return false;
+    }
+    ConversionProgress& progress = m_effects.Progress();
     ++progress.pages;
     progress.pageBytes += static_cast<std::int64_t>(reader.Length());
 
@@ -50,6 +54,7 @@ void PageConverter::ConvertPage(std::size_t index, const WideText& path) {
     if (!page.inBody) StartBody(page);
     WriteLine(u"</>");
     ++progress.entries;
+    return true;
 }
 
 // Returns false when the page ends on this line.
@@ -173,14 +178,14 @@ void PageConverter::WriteEntryLine(WideText& line) {
 }
 
 void PageConverter::WriteLine(const WideText& text) {
-    m_output.WriteString(text);
-    m_output.WriteString(u"\r\n");
+    m_entry.Write(text.view());
+    m_entry.Write(u"\r\n");
 }
 
 // The page's first headword is the title its links lead to.
 void PageConverter::WriteHeadword(PageState& page, const WideText& headword) {
     WriteLine(headword);
-    m_titles.AddHeadword(headword, page.index, page.path);
+    m_effects.GaveHeadword(headword, page.index, page.path);
 }
 
 }  // namespace folion

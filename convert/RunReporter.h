@@ -1,7 +1,11 @@
 // What the rooms of a run tell its front end, all through one place: each problem, counted by
 // kind and handed to the listener; the progress, which each room adds its counts to; and the
-// front end's request to stop, which is heard only while the run is under way.
+// front end's request to stop, which is heard only while the run is under way. An encoding that
+// pages declare and the platform lacks is told once, with the first page that declares it: every
+// other page that does is read the same way.
 #pragma once
+
+#include <set>
 
 #include "convert/ConversionListener.h"
 #include "text/WideText.h"
@@ -19,8 +23,6 @@ public:
     ConversionProgress& Progress() { return m_progress; }
     void ShowProgress() { m_listener.OnProgress(m_progress); }
     const ProblemCounts& Problems() const { return m_problems; }
-    // How many problems have been reported so far, of every kind.
-    std::int64_t Reported() const { return m_reported; }
 
     // Throws RunStopped when the front end asks the run to stop, until RunIsOver.
     void CheckForStop();
@@ -32,7 +34,7 @@ private:
     ConversionListener& m_listener;
     ConversionProgress m_progress;
     ProblemCounts m_problems{};
-    std::int64_t m_reported = 0;
+    std::set<WideText> m_lackedEncodings;
     bool m_underWay = true;
 };
 

@@ -54,6 +54,7 @@ std::optional<std::size_t> SourceTree::FindIndex(const WideText& path) {
     if (std::optional<std::size_t> listed = IndexOf(path)) return listed;
     platform::FileInfo info;
     if (platform::fileSystem().fileInfo(path.view(), info) != 0) return std::nullopt;
+    std::lock_guard lock(m_byIdentityMutex);
     if (!m_byIdentity) {
         m_byIdentity.emplace();
         for (std::size_t i = 0; i < m_files.size(); ++i) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -54,7 +55,7 @@ public:
 
     // The listed file that `path` names: the one listed at that path, else the one that is the
     // same file reached another way (another letter case on Windows, a folder link). Null when
-    // the walk listed no such file.
+    // the walk listed no such file. Both of the run's threads may ask at once.
     const File* Find(const WideText& path);
     // The same, by its index.
     std::optional<std::size_t> FindIndex(const WideText& path);
@@ -81,6 +82,7 @@ private:
     // Built on first need: most links name their file exactly as the walk lists it.
     std::optional<std::unordered_map<platform::FileIdentity, std::size_t, FileIdentityHash>>
         m_byIdentity;
+    std::mutex m_byIdentityMutex;
 };
 
 }  // namespace folion
