@@ -75,9 +75,10 @@ WideText LinkRewriter::RewriteLinkValue(const WideText& pageFolder, const WideTe
         return *entry + reference.Fragment();
     std::vector<WideText> places = m_targets.PlacesNamed(pageFolder, reference.path);
     for (const WideText& place : places) {
-        if (const WideText* title = m_titles.FindTitle(place, m_pages)) {
+        std::optional<std::size_t> listed = m_tree.IndexOf(place);
+        if (const WideText* title = m_titles.FindTitle(place, listed, m_pages)) {
             std::int64_t reported = m_effects.Reported();
-            CheckInDictionary(pagePath, value, place);
+            CheckInDictionary(pagePath, value, place, listed);
             WideText entry = u"entry://" + EscapeForAttribute(*title);
             if (m_effects.Reported() == reported) m_rewritten.Keep(entry);
             return entry + reference.Fragment();
@@ -95,8 +96,9 @@ WideText LinkRewriter::RewriteFolderLink(const WideText& pageFolder, const WideT
     for (const WideText& folder : m_targets.PlacesNamed(pageFolder, reference.path)) {
         for (const char16_t* index : {u"index.html", u"index.htm"}) {
             WideText place = ResolvePath(folder, index);
-            if (const WideText* title = m_titles.FindTitle(place, m_pages)) {
-                CheckInDictionary(pagePath, value, place);
+            std::optional<std::size_t> listed = m_tree.IndexOf(place);
+            if (const WideText* title = m_titles.FindTitle(place, listed, m_pages)) {
+                CheckInDictionary(pagePath, value, place, listed);
                 return u"entry://" + EscapeForAttribute(*title) + reference.Fragment();
             }
         }
@@ -137,10 +139,11 @@ WideText LinkRewriter::RewriteSourceValue(const WideText& pagePath, const WideTe
 }
 
 // A link to a page that the walk does not list leads out of the dictionary: it keeps its
-// title, and the user hears of it.
+// title, and the user hears of it. `listed`: the target's index in the tree, when it is listed
+// at exactly that path.
 void LinkRewriter::CheckInDictionary(const WideText& pagePath, const WideText& value,
-                                     const WideText& target) {
-    const SourceTree::File* file = m_tree.Find(target);
+                                     const WideText& target, std::optional<std::size_t> listed) {
+    const SourceTree::File* file = listed ? &m_tree[*listed] : m_tree.Find(target);
     if (file == nullptr || !file->isPage)
         m_effects.Report({ProblemKind::OutsideLink, pagePath, value, target});
 }

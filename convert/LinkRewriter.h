@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "convert/DataCopier.h"
@@ -68,7 +69,8 @@ private:
                               const WideText& value);
     WideText RewriteSourceValue(const WideText& pagePath, const WideText& pageFolder,
                                 const WideText& value, bool namesStyleSheet = false);
-    void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target);
+    void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target,
+                           std::optional<std::size_t> listed);
 
     EntrySink& m_entry;
     PageOpener& m_pages;

@@ -16,7 +16,11 @@ WideText TitleIndex::LookupTitle(const WideText& path, PageOpener& pages) {
 // Looked up once per run, but for a page that both threads look up at once: both read it, and
 // the first to finish keeps what it read, which is what the other read too.
 const WideText* TitleIndex::FindTitle(const WideText& path, PageOpener& pages) {
-    std::optional<std::size_t> listed = m_tree.IndexOf(path);
+    return FindTitle(path, m_tree.IndexOf(path), pages);
+}
+
+const WideText* TitleIndex::FindTitle(const WideText& path, std::optional<std::size_t> listed,
+                                      PageOpener& pages) {
     {
         std::lock_guard lock(m_mutex);
         if (listed) {
@@ -27,11 +31,14 @@ const WideText* TitleIndex::FindTitle(const WideText& path, PageOpener& pages) {
         }
     }
     std::optional<WideText> title;
-    // Only a regular file is opened: a link to a FIFO must not hang the run.
+    // Only a regular file is opened: a link to a FIFO must not hang the run. The walk has looked
+    // at the files it listed already.
     platform::FileInfo info;
+    bool regular = listed ? m_tree[*listed].kind == platform::FileKind::Regular
+                          : platform::fileSystem().fileInfo(path.view(), info) == 0 &&
+                                info.kind == platform::FileKind::Regular;
     PageReader reader([&pages] { pages.Effects().CheckForStop(); });
-    if (platform::fileSystem().fileInfo(path.view(), info) == 0 &&
-        info.kind == platform::FileKind::Regular && pages.Open(reader, path)) {
+    if (regular && pages.Open(reader, path)) {
         title = FirstHeadword(reader, path, m_nameCodePage);
         reader.Close();
     }

@@ -35,6 +35,10 @@ public:
     WideText LookupTitle(const WideText& path, PageOpener& pages);
     // The same; null when the page cannot be opened.
     const WideText* FindTitle(const WideText& path, PageOpener& pages);
+    // The same for a path whose index in the tree is known: `listed`, or none for a path the
+    // walk did not list.
+    const WideText* FindTitle(const WideText& path, std::optional<std::size_t> listed,
+                              PageOpener& pages);
 
     // The page listed at `index`, at `pagePath`, gave `headword` in its entry: its first one is
     // the title its links lead to, and one that an earlier page gave is a collision.
