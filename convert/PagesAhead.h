@@ -33,8 +33,8 @@ namespace folion {
 class PagesAhead {
 public:
     static constexpr std::uint64_t kMostBytesAhead = 1 << 20;
-    static constexpr std::size_t kMostHeldUnits = 8 << 20;
-    static constexpr std::size_t kMostPagesAhead = 256;
+    static constexpr std::size_t kMostHeldUnits = 1 << 20;
+    static constexpr std::size_t kMostPagesAhead = 64;
 
     // `pages`: the index in the tree of each page the run converts, in the order it converts
     // them. `run` takes the effects of each page in its turn and tells the thread to stop.
