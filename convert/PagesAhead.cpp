@@ -71,6 +71,7 @@ void PagesAhead::TakeTurn(std::size_t turn, PageConverter& inTurn, EntrySink& en
 }
 
 void PagesAhead::ConvertAheadOnThread() {
+    std::size_t claimed = m_pages.size();
     try {
         for (std::size_t turn = 1;; ++turn) {
             {
@@ -81,10 +82,21 @@ void PagesAhead::ConvertAheadOnThread() {
                 });
                 if (m_stop || turn >= m_pages.size()) return;
             }
-            if (Claim(turn, kOpen, kAhead)) ConvertAhead(turn, m_threadAhead);
+            if (!Claim(turn, kOpen, kAhead)) continue;
+            claimed = turn;
+            ConvertAhead(turn, m_threadAhead);
+            claimed = m_pages.size();
         }
     } catch (const RunStopped&) {
         // The run no longer wants what this thread converts.
+    } catch (...) {
+        // The thread itself failed (out of memory, say): the page it had taken is left for its
+        // turn, and so is every page after it.
+        if (claimed < m_pages.size()) {
+            std::lock_guard lock(m_mutex);
+            m_states[claimed].store(kTooBig);
+        }
+        m_changed.notify_all();
     }
 }
 

@@ -182,13 +182,14 @@ TEST(FaultTest, AStopAskedForWhilePagesAreConvertedAheadEndsTheRun) {
     const std::string good = workspace.OutputBytes();
     workspace.WriteFile("site/p0.html", LongPage(201));
 
-    for (int stopAfter : {1, 10, 500, 4000}) {
+    // The run's thread asks at least once per file, whichever thread converts the pages.
+    for (int stopAfter : {1, 5, 20, 38}) {
         SCOPED_TRACE(stopAfter);
         StoppedRun run = ConvertStoppingAfter(workspace, stopAfter);
 
         EXPECT_EQ(run.result.status, 130);
         EXPECT_EQ(run.result.err, Interrupted());
-        EXPECT_EQ(workspace.OutputBytes(), good);
+        EXPECT_TRUE(workspace.OutputBytes() == good);
         EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
     }
 }
