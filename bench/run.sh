@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# bench/run.sh [options]: the speed and memory of `folion -q` on generated trees, against the
-# least any converter must do on the same tree.
+# bench/run.sh [options]: the speed and memory of `folion -q` on generated trees and on Debian's
+# python3.11-doc, against the least any converter must do on the same tree.
 #
-# The floor of a tree: copy every file that is not a page into one flat folder, and pass every
-# page through `iconv -t UTF-16LE` into one file. A converter that reads, decodes and rewrites
-# the same bytes cannot do much less. Goals, per tree: folion at most 1.0 times its floor; ten
-# times the pages at most 10.5 times the time; peak memory at most 64 MB at 100,000 pages.
+# The floor of a tree: copy every file that is not a page into one flat folder (same-named files
+# kept apart as numbered backups), and pass every page through `iconv -t UTF-16LE` into one file.
+# A converter that reads, decodes and rewrites the same bytes cannot do much less. Goals, per
+# tree: folion at most 1.0 times its floor (1.2 at 1,000 pages, where start-up counts); ten times
+# the pages at most 10.5 times the time; peak memory at most 64 MB at 100,000 pages.
 #
 # A page saved on one line: `folion -q` on a site whose index page is one line of 100 MB (20 MB
 # with --quick), with links to another page, to itself and to a picture. Goal: peak memory at
@@ -22,6 +23,8 @@
 #   --runs N          repeats per measurement (default: 10, 5, 3 as the trees grow)
 #   --line-mb N       the size of the one-line page, in MB (default: 100)
 #   --folion PATH     the command to measure (default: a Release build in build-bench/)
+#   --cores LIST      run every measured command on these cores only (taskset -c LIST), as on
+#                     a machine of that many cores: "0,1" for two
 #   --work DIR        where trees and outputs go (default: $TMPDIR/folion-bench); trees are kept
 #                     there and reused by later runs
 set -euo pipefail
@@ -31,6 +34,7 @@ sizes="1000 10000 100000"
 line_mb=""
 runs=""
 folion=""
+pin=""
 work=${TMPDIR:-/tmp}/folion-bench
 while [ $# -gt 0 ]; do
     case $1 in
@@ -40,6 +44,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         --folion) folion=$(realpath "$2"); shift 2 ;;
         --work) work=$2; shift 2 ;;
+        --cores) pin="taskset -c $2"; shift 2 ;;
         -h | --help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -114,7 +119,7 @@ peak_mb() {
 floor_command() {
     cat <<'EOF'
 mkdir -p floor/data &&
-find site -type f ! -iname '*.htm' ! -iname '*.html' -exec cp -t floor/data {} + &&
+find site -type f ! -iname '*.htm' ! -iname '*.html' -exec cp --backup=numbered -t floor/data {} + &&
 find site -type f \( -iname '*.htm' -o -iname '*.html' \) -print0 | sort -z |
     xargs -0 cat | iconv -f UTF-8 -t UTF-16LE >floor/coverted.txt
 EOF
@@ -124,26 +129,31 @@ verdict() {  # verdict CONDITION: "ok" or "MISSED"
     if python3 -c "import sys; sys.exit(0 if ($1) else 1)"; then echo ok; else echo MISSED; fi
 }
 
+floor_command >"$work/floor.sh"
 echo "folion: $folion"
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc) cores${pin:+, measured on cores ${pin#taskset -c }}, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "wall times are medians; cpu is the mean user + system time; ratio = folion / floor (wall)"
 echo
-printf '%-7s %9s %8s %9s %8s %6s %8s %8s %8s  %s\n' pages "folion s" "cpu s" "floor s" "cpu s" \
+printf '%-14s %9s %8s %9s %8s %6s %8s %8s %8s  %s\n' tree "folion s" "cpu s" "floor s" "cpu s" \
     ratio "x10 time" "x10 cpu" "peak MB" goals
 previous=""
-for pages in $sizes; do
-    dir=$(tree_for "$pages")
-    n=$(runs_for "$pages")
+# floor_row NAME DIR RUNS PAGES: folion against the floor on DIR/site; PAGES (empty for a real
+# tree) puts the row among the generated ones, ten times the pages against the row before.
+floor_row() {
+    local name=$1 dir=$2 n=$3 pages=$4
     cd "$dir"
-    read -r folion_s folion_cpu < <(measure "$n" "rm -rf mdxData" "$folion -q site")
-    read -r floor_s floor_cpu < <(measure "$n" "rm -rf floor" "$(floor_command)")
+    read -r folion_s folion_cpu < <(measure "$n" "rm -rf mdxData" "$pin $folion -q site")
+    read -r floor_s floor_cpu < <(measure "$n" "rm -rf floor" "$pin bash $work/floor.sh")
     rm -rf mdxData
-    peak=$(peak_mb "$folion" -q site)
+    peak=$(peak_mb $pin "$folion" -q site)
     ratio=$(python3 -c "print('%.2f' % ($folion_s / $floor_s))")
     growth="-"
     cpu_growth="-"
-    goals="floor $(verdict "$ratio <= 1.0")"
-    if [ -n "$previous" ]; then
+    # Start-up counts at 1,000 pages.
+    local most=1.0
+    if [ -n "$pages" ] && [ "$pages" -le 1000 ]; then most=1.2; fi
+    goals="floor $(verdict "$ratio <= $most")"
+    if [ -n "$pages" ] && [ -n "$previous" ]; then
         read -r previous_pages previous_s previous_cpu <<<"$previous"
         if [ "$pages" -eq $((previous_pages * 10)) ]; then
             growth=$(python3 -c "print('%.2f' % ($folion_s / $previous_s))")
@@ -151,12 +161,25 @@ for pages in $sizes; do
             goals="$goals, linear $(verdict "$growth <= 10.5")"
         fi
     fi
-    if [ "$pages" -ge 100000 ]; then goals="$goals, memory $(verdict "$peak <= 64")"; fi
-    printf '%-7s %9s %8s %9s %8s %6s %8s %8s %8s  %s\n' "$pages" "$folion_s" "$folion_cpu" \
+    if [ -n "$pages" ] && [ "$pages" -ge 100000 ]; then
+        goals="$goals, memory $(verdict "$peak <= 64")"
+    fi
+    printf '%-14s %9s %8s %9s %8s %6s %8s %8s %8s  %s\n' "$name" "$folion_s" "$folion_cpu" \
         "$floor_s" "$floor_cpu" "$ratio" "$growth" "$cpu_growth" "$peak" "$goals"
-    previous="$pages $folion_s $folion_cpu"
+    [ -n "$pages" ] && previous="$pages $folion_s $folion_cpu"
     rm -rf mdxData floor
+}
+for pages in $sizes; do
+    floor_row "$pages pages" "$(tree_for "$pages")" "$(runs_for "$pages")" "$pages"
 done
+python_doc=/usr/share/doc/python3.11/html
+# The output lands beside the source folder: work on a copy, with the doc's links to shared
+# scripts followed.
+if [ ! -d "$work/python-doc/site" ]; then
+    mkdir -p "$work/python-doc"
+    cp -rL "$python_doc" "$work/python-doc/site"
+fi
+floor_row "python3.11-doc" "$work/python-doc" "$(runs_for 2000)" ""
 
 # ---- One long line ---------------------------------------------------------------------------
 
@@ -170,7 +193,7 @@ fi
 cd "$line_dir"
 rm -rf mdxData
 line_bytes=$(stat -c %s site/index.html)
-line_peak=$(peak_mb "$folion" -q site)
+line_peak=$(peak_mb $pin "$folion" -q site)
 rm -rf mdxData
 line_times=$(python3 -c "print('%.2f' % ($line_peak * 1048576 / $line_bytes))")
 echo
@@ -215,14 +238,14 @@ mdx_row() {
     local name=$1 dir=$2 n=$3
     cd "$dir"
     local plain_s titles_s keys_s plain_peak titles_peak keys_peak added keys_added
-    read -r plain_s titles_s keys_s < <(alternate "$n" "$folion -q site" \
-        "$folion -q --mdx $titles_only site" "$folion -q --mdx site")
+    read -r plain_s titles_s keys_s < <(alternate "$n" "$pin $folion -q site" \
+        "$pin $folion -q --mdx $titles_only site" "$pin $folion -q --mdx site")
     rm -rf mdxData
-    plain_peak=$(peak_mb "$folion" -q site)
+    plain_peak=$(peak_mb $pin "$folion" -q site)
     rm -rf mdxData
-    titles_peak=$(peak_mb "$folion" -q --mdx $titles_only site)
+    titles_peak=$(peak_mb $pin "$folion" -q --mdx $titles_only site)
     rm -rf mdxData
-    keys_peak=$(peak_mb "$folion" -q --mdx site)
+    keys_peak=$(peak_mb $pin "$folion" -q --mdx site)
     rm -rf mdxData
     added=$(python3 -c "print('%.0f' % (($titles_s / $plain_s - 1) * 100))")
     keys_added=$(python3 -c "print('%.0f' % (($keys_s / $titles_s - 1) * 100))")
@@ -241,11 +264,4 @@ mdx_pages=10000
 for pages in $sizes; do [ "$pages" -eq 100000 ] && mdx_pages=100000; done
 mdx_row "generated, $mdx_pages pages" "$(tree_for $mdx_pages)" "$(runs_for $mdx_pages)"
 
-python_doc=/usr/share/doc/python3.11/html
-# The output lands beside the source folder: work on a copy, with the doc's links to shared
-# scripts followed.
-if [ ! -d "$work/python-doc/site" ]; then
-    mkdir -p "$work/python-doc"
-    cp -rL "$python_doc" "$work/python-doc/site"
-fi
 mdx_row "python3.11-doc" "$work/python-doc" "$(runs_for 2000)"

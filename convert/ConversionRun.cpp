@@ -11,8 +11,11 @@
 #include "convert/OutputLayout.h"
 #include "convert/PageConverter.h"
 #include "convert/PageOpener.h"
+#include "convert/PageRooms.h"
+#include "convert/PagesAhead.h"
 #include "convert/ReferenceTargets.h"
 #include "convert/References.h"
+#include "convert/RunEffects.h"
 #include "convert/RunReporter.h"
 #include "convert/RunTemporaries.h"
 #include "convert/SourceTree.h"
@@ -24,28 +27,33 @@
 
 namespace folion {
 
-// The rooms of one run, each with the others it works with.
+// The rooms of one run, each with the others it works with; the page rooms of the run's own
+// thread write the pages of their turn straight into the output.
 struct CConversionRun::Rooms {
     Rooms(ConversionListener& listener, const ConversionOptions& options, CStdioFileEx& output,
           const WideText& source, const WideText& dataFolder, OutputTap* tap)
         : reporter(listener),
           targets(tree, source),
-          opener(reporter, options.pageCodePage),
-          titles(tree, opener, reporter, options.pageCodePage),
+          titles(tree, reporter, options.pageCodePage),
           styles(tree, targets, reporter, options.pageCodePage),
           copier(tree, styles, reporter, options, dataFolder, tap),
-          links(output, tree, targets, titles, styles, copier, reporter, options.pageCodePage),
-          pages(output, opener, titles, links, styles, reporter, options) {}
+          shared{tree, targets, titles, styles, copier, options},
+          effects(reporter, titles, tree),
+          entry(output),
+          own(shared, entry, effects) {}
 
     RunReporter reporter;
     SourceTree tree;
     ReferenceTargets targets;
-    PageOpener opener;
     TitleIndex titles;
     StyleRewriter styles;
     DataCopier copier;
-    LinkRewriter links;
-    PageConverter pages;
+    SharedRooms shared;
+    RunEffects effects;
+    TextEntrySink entry;
+    PageRooms own;
+    // While the pages are converted on both threads.
+    std::unique_ptr<PagesAhead> ahead;
 };
 
 namespace {
@@ -145,7 +153,7 @@ std::optional<WideText> CConversionRun::IndexPageTitle(const WideText& source) {
         platform::FileInfo info;
         if (platform::fileSystem().fileInfo(path.view(), info) == 0 &&
             info.kind == platform::FileKind::Regular)
-            return m_rooms->titles.LookupTitle(path);
+            return m_rooms->titles.LookupTitle(path, m_rooms->own.opener);
     }
     return std::nullopt;
 }
@@ -185,6 +193,7 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, platform::FileIden
                                         RunResult result) {
     WideText txt = root + u"\\" + layout::kTextFolder;
     WideText data = root + u"\\" + layout::kDataFolder;
+    m_pageTurn = 0;
     m_rooms = std::make_unique<Rooms>(m_listener, m_options, m_output, result.sourceFolder,
                                       result.dataFolder, m_outputTap);
     // The output tree is never walked, even when it lies inside the source tree or is the
@@ -323,16 +332,35 @@ bool CConversionRun::OpenTemporaryOutput(WideText& temporary) {
 }
 
 // The pages and the other files in walk order. When only the files that pages use are copied,
-// the pages go first: which files they use is known once the last one is converted.
+// the pages go first: which files they use is known once the last one is converted. Without the
+// pages' style sheets, whose copies the pages' heads decide, the pages are converted on two
+// threads.
 void CConversionRun::ConvertListedFiles() {
     Rooms& rooms = *m_rooms;
     bool copiesAfterPages = m_options.usedFilesOnly;
     auto isDataFile = [](const SourceTree::File& file) {
         return !file.isPage && file.kind != platform::FileKind::Special;
     };
-    if (!copiesAfterPages) rooms.copier.StartDataCopies();
-    for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
-        if (!copiesAfterPages || !isDataFile(rooms.tree[i])) HandleListedFile(i);
+    if (!m_options.keepStyles) {
+        std::vector<std::size_t> pages;
+        for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
+            const SourceTree::File& file = rooms.tree[i];
+            if (file.isPage && file.kind != platform::FileKind::Special) pages.push_back(i);
+        }
+        if (pages.size() > 1)
+            rooms.ahead =
+                std::make_unique<PagesAhead>(rooms.shared, std::move(pages), rooms.effects);
+    }
+    {
+        // The second thread ends with the pages, however they end.
+        struct EndAhead {
+            std::unique_ptr<PagesAhead>& ahead;
+            ~EndAhead() { ahead.reset(); }
+        } endAhead{rooms.ahead};
+        if (!copiesAfterPages) rooms.copier.StartDataCopies();
+        for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
+            if (!copiesAfterPages || !isDataFile(rooms.tree[i])) HandleListedFile(i);
+        }
     }
     rooms.copier.FollowUses();
     if (!copiesAfterPages) return;
@@ -359,10 +387,13 @@ void CConversionRun::HandleListedFile(std::size_t index) {
 
 // A page becomes an entry; any other file, a copy in the data folder.
 void CConversionRun::ConvertFile(std::size_t index, const WideText& path) {
-    if (NamesPage(path)) {
-        m_rooms->pages.ConvertPage(index, path);
+    Rooms& rooms = *m_rooms;
+    if (!NamesPage(path)) {
+        rooms.copier.CopyToData(index);
+    } else if (rooms.ahead) {
+        rooms.ahead->TakeTurn(m_pageTurn++, rooms.own.pages, rooms.entry);
     } else {
-        m_rooms->copier.CopyToData(index);
+        rooms.own.pages.ConvertPage(index, path);
     }
 }
 

@@ -104,6 +104,8 @@ private:
     // What does the run's work: made for each run once its output folder is locked, and gone
     // with the run.
     std::unique_ptr<Rooms> m_rooms;
+    // Of the pages in the order they are converted, the one whose turn is next.
+    std::size_t m_pageTurn = 0;
 };
 
 }  // namespace folion

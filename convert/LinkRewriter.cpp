@@ -39,21 +39,16 @@ void LinkRewriter::RewriteValues(const WideText& pagePath, const WideText& line,
     RewriteQuotedValues(
         line, start, kinds,
         [&](ReferenceKind kind, const WideText& value) {
-            switch (kind) {
-                case ReferenceKind::Link:
-                    return RewriteLinkValue(pageFolder, pagePath, value);
-                case ReferenceKind::Source:
-                    break;
-                case ReferenceKind::Style: {
-                    StyleScanner scanner;
-                    return m_styles.RewriteInlineStyle(pagePath, pageFolder, value.view(), scanner,
-                                                       true);
-                }
+            if (kind == ReferenceKind::Style) {
+                StyleScanner scanner;
+                return m_styles.RewriteInlineStyle(pagePath, pageFolder, value.view(), scanner,
+                                                   true);
             }
-            return RewriteSourceValue(pagePath, pageFolder, value);
+            return kind == ReferenceKind::Link ? RewriteLinkValue(pageFolder, pagePath, value)
+                                               : RewriteDataValue(pagePath, pageFolder, value);
         },
-        [this](std::u16string_view piece) { m_output.WriteUnits(piece); });
-    m_output.WriteString(u"\r\n");
+        [this](std::u16string_view piece) { m_entry.Write(piece); });
+    m_entry.Write(u"\r\n");
 }
 
 WideText LinkRewriter::RewriteStyleSheetLink(const WideText& pagePath, const WideText& line) {
@@ -74,15 +69,22 @@ WideText LinkRewriter::RewriteLinkValue(const WideText& pageFolder, const WideTe
     LocalReference reference = SplitLocal(value);
     if (reference.path.isEmpty()) return value;
     if (NamesFolder(reference.path)) return RewriteFolderLink(pageFolder, pagePath, value);
-    if (!NamesPage(reference.path)) return RewriteSourceValue(pagePath, pageFolder, value);
+    if (!NamesPage(reference.path)) return RewriteDataValue(pagePath, pageFolder, value);
+    if (const WideText* entry =
+            m_rewritten.Find(pageFolder, ReferenceKind::Link, reference.path.view()))
+        return *entry + reference.Fragment();
     std::vector<WideText> places = m_targets.PlacesNamed(pageFolder, reference.path);
     for (const WideText& place : places) {
-        if (const WideText* title = m_titles.FindTitle(place)) {
-            CheckInDictionary(pagePath, value, place);
-            return u"entry://" + EscapeForAttribute(*title) + reference.Fragment();
+        std::optional<std::size_t> listed = m_tree.IndexOf(place);
+        if (const WideText* title = m_titles.FindTitle(place, listed, m_pages)) {
+            std::int64_t reported = m_effects.Reported();
+            CheckInDictionary(pagePath, value, place, listed);
+            WideText entry = u"entry://" + EscapeForAttribute(*title);
+            if (m_effects.Reported() == reported) m_rewritten.Keep(entry);
+            return entry + reference.Fragment();
         }
     }
-    m_reporter.Report({ProblemKind::MissingLink, pagePath, value, places.front()});
+    m_effects.Report({ProblemKind::MissingLink, pagePath, value, places.front()});
     return u"entry://" + WideText(kNoTitle) + reference.Fragment();
 }
 
@@ -94,13 +96,26 @@ WideText LinkRewriter::RewriteFolderLink(const WideText& pageFolder, const WideT
     for (const WideText& folder : m_targets.PlacesNamed(pageFolder, reference.path)) {
         for (const char16_t* index : {u"index.html", u"index.htm"}) {
             WideText place = ResolvePath(folder, index);
-            if (const WideText* title = m_titles.FindTitle(place)) {
-                CheckInDictionary(pagePath, value, place);
+            std::optional<std::size_t> listed = m_tree.IndexOf(place);
+            if (const WideText* title = m_titles.FindTitle(place, listed, m_pages)) {
+                CheckInDictionary(pagePath, value, place, listed);
                 return u"entry://" + EscapeForAttribute(*title) + reference.Fragment();
             }
         }
     }
     return value;
+}
+
+// RewriteSourceValue, once per value and folder.
+WideText LinkRewriter::RewriteDataValue(const WideText& pagePath, const WideText& pageFolder,
+                                        const WideText& value) {
+    if (const WideText* rewritten =
+            m_rewritten.Find(pageFolder, ReferenceKind::Source, value.view()))
+        return *rewritten;
+    std::int64_t reported = m_effects.Reported();
+    WideText rewritten = RewriteSourceValue(pagePath, pageFolder, value);
+    if (m_effects.Reported() == reported) m_rewritten.Keep(rewritten);
+    return rewritten;
 }
 
 // A source, or a link to a file that is not a page, becomes the name under which the file it
@@ -115,21 +130,22 @@ WideText LinkRewriter::RewriteSourceValue(const WideText& pagePath, const WideTe
     ReferenceTargets::NamedFile named = m_targets.FindNamedFile(pageFolder, reference);
     if (!named.dataFile) {
         if (!named.isListed)
-            m_reporter.Report({ProblemKind::MissingDataFile, pagePath, value, named.lookedFor});
+            m_effects.Report({ProblemKind::MissingDataFile, pagePath, value, named.lookedFor});
         return name;
     }
-    m_tree[*named.dataFile].isUsed = true;
+    m_effects.UsedDataFile(*named.dataFile);
     if (namesStyleSheet) m_copier.TakeAsStyleSheet(*named.dataFile);
     return DataNameText(m_tree[*named.dataFile].dataName, m_pageCodePage);
 }
 
 // A link to a page that the walk does not list leads out of the dictionary: it keeps its
-// title, and the user hears of it.
+// title, and the user hears of it. `listed`: the target's index in the tree, when it is listed
+// at exactly that path.
 void LinkRewriter::CheckInDictionary(const WideText& pagePath, const WideText& value,
-                                     const WideText& target) {
-    const SourceTree::File* file = m_tree.Find(target);
+                                     const WideText& target, std::optional<std::size_t> listed) {
+    const SourceTree::File* file = listed ? &m_tree[*listed] : m_tree.Find(target);
     if (file == nullptr || !file->isPage)
-        m_reporter.Report({ProblemKind::OutsideLink, pagePath, value, target});
+        m_effects.Report({ProblemKind::OutsideLink, pagePath, value, target});
 }
 
 }  // namespace folion

@@ -7,34 +7,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "convert/DataCopier.h"
+#include "convert/EntrySink.h"
+#include "convert/PageEffects.h"
+#include "convert/PageOpener.h"
 #include "convert/ReferenceTargets.h"
 #include "convert/References.h"
-#include "convert/RunReporter.h"
+#include "convert/RewrittenValues.h"
 #include "convert/SourceTree.h"
 #include "convert/StyleRewriter.h"
 #include "convert/TitleIndex.h"
 #include "platform/platform.h"
-#include "text/StdioFileEx.h"
 #include "text/WideText.h"
 
 namespace folion {
 
 class LinkRewriter {
 public:
-    // `output`: the dictionary source text, which the rewritten lines go to.
-    LinkRewriter(CStdioFileEx& output, SourceTree& tree, ReferenceTargets& targets,
-                 TitleIndex& titles, StyleRewriter& styles, DataCopier& copier,
-                 RunReporter& reporter, const platform::CodePage& pageCodePage)
-        : m_output(output),
+    // `entry`: where the rewritten lines go; `pages` opens the linked pages whose titles must be
+    // read, and `effects` takes the problems and the files used. One for each of the run's
+    // threads.
+    LinkRewriter(EntrySink& entry, PageOpener& pages, PageEffects& effects, SourceTree& tree,
+                 ReferenceTargets& targets, TitleIndex& titles, StyleRewriter& styles,
+                 DataCopier& copier, const platform::CodePage& pageCodePage)
+        : m_entry(entry),
+          m_pages(pages),
+          m_effects(effects),
           m_tree(tree),
           m_targets(targets),
           m_titles(titles),
           m_styles(styles),
           m_copier(copier),
-          m_reporter(reporter),
           m_pageCodePage(pageCodePage) {}
 
     // Writes a body line of the page at `pagePath` that holds links (href values) with each
@@ -59,18 +65,23 @@ private:
                               const WideText& value);
     WideText RewriteFolderLink(const WideText& pageFolder, const WideText& pagePath,
                                const WideText& value);
+    WideText RewriteDataValue(const WideText& pagePath, const WideText& pageFolder,
+                              const WideText& value);
     WideText RewriteSourceValue(const WideText& pagePath, const WideText& pageFolder,
                                 const WideText& value, bool namesStyleSheet = false);
-    void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target);
+    void CheckInDictionary(const WideText& pagePath, const WideText& value, const WideText& target,
+                           std::optional<std::size_t> listed);
 
-    CStdioFileEx& m_output;
+    EntrySink& m_entry;
+    PageOpener& m_pages;
+    PageEffects& m_effects;
     SourceTree& m_tree;
     ReferenceTargets& m_targets;
     TitleIndex& m_titles;
     StyleRewriter& m_styles;
     DataCopier& m_copier;
-    RunReporter& m_reporter;
     platform::CodePage m_pageCodePage;
+    RewrittenValues m_rewritten;
 };
 
 }  // namespace folion

@@ -45,16 +45,20 @@ void ReplaceLoneCarriageReturns(WideText& line) {
     }
 }
 
-WideText PageBody::WithoutComments(WideText line, bool& heldComment) {
+void PageBody::RemoveComments(WideText& line, bool& heldComment) {
     heldComment = m_inComment;
     std::int32_t from = 0;
     if (m_inComment) {
         std::int32_t end = line.indexOf(kCommentEnd);
-        if (end < 0) return {};
+        if (end < 0) {
+            line.clear();
+            return;
+        }
         m_inComment = false;
         from = end + kCommentEndLength;
     }
     std::int32_t start = line.indexOf(kCommentStart, from);
+    if (start < 0 && from == 0) return;
     if (start >= 0) heldComment = true;
     // What is kept moves down over what is dropped, within the line: a page saved on one line
     // is one long line, held once.
@@ -72,12 +76,11 @@ WideText PageBody::WithoutComments(WideText line, bool& heldComment) {
         if (end < 0) {
             m_inComment = true;
             units.resize(kept);
-            return line;
+            return;
         }
         from = end + kCommentEndLength;
     }
     units.resize(keep(from, line.length()));
-    return line;
 }
 
 void PageBody::FollowPreformatted(const WideText& line) {

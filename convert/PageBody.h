@@ -15,11 +15,11 @@ void ReplaceLoneCarriageReturns(WideText& line);
 
 class PageBody {
 public:
-    // The line without its comments; `heldComment` tells whether any part of one was on it.
-    // A comment runs from "<!--" to the end of the first "-->" that begins two or more units
-    // after it, so "<!-->" is whole; it may end on a later line, or never. What lies before and
-    // after a comment on one line is joined with nothing between.
-    WideText WithoutComments(WideText line, bool& heldComment);
+    // Takes the comments out of the line, in place; `heldComment` tells whether any part of one
+    // was on it. A comment runs from "<!--" to the end of the first "-->" that begins two or
+    // more units after it, so "<!-->" is whole; it may end on a later line, or never. What lies
+    // before and after a comment on one line is joined with nothing between.
+    void RemoveComments(WideText& line, bool& heldComment);
     // Whether a comment is open after the lines seen so far.
     bool InComment() const { return m_inComment; }
 

@@ -27,13 +27,17 @@ struct PageConverter::PageState {
     std::vector<WideText> styleLines;
 };
 
-void PageConverter::ConvertPage(std::size_t index, const WideText& path) {
-    PageReader reader([this] { m_reporter.CheckForStop(); });
+bool PageConverter::ConvertPage(std::size_t index, const WideText& path, std::uint64_t mostBytes) {
+    PageReader reader([this] { m_effects.CheckForStop(); });
     if (!m_pages.Open(reader, path)) {
-        m_reporter.Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
-        return;
+        m_effects.Report({ProblemKind::ReadFailed, path, {}, {}, reader.OpenError()});
+        return true;
     }
-    ConversionProgress& progress = m_reporter.Progress();
+    if (reader.Length() > mostBytes) {
+        reader.Close();
+        return false;
+    }
+    ConversionProgress& progress = m_effects.Progress();
     ++progress.pages;
     progress.pageBytes += static_cast<std::int64_t>(reader.Length());
 
@@ -41,7 +45,8 @@ void PageConverter::ConvertPage(std::size_t index, const WideText& path) {
     bool pageGoesOn = true;
     WideText line;
     while (pageGoesOn && reader.NextLine(line)) {
-        pageGoesOn = page.inBody ? ConvertBodyLine(page, std::move(line))
+        // A body line is converted in its own room, which the next line reuses.
+        pageGoesOn = page.inBody ? ConvertBodyLine(page, line)
                                  : ConvertHeadLine(page, reader, std::move(line));
     }
     reader.Close();
@@ -49,6 +54,7 @@ void PageConverter::ConvertPage(std::size_t index, const WideText& path) {
     if (!page.inBody) StartBody(page);
     WriteLine(u"</>");
     ++progress.entries;
+    return true;
 }
 
 // Returns false when the page ends on this line.
@@ -63,7 +69,7 @@ bool PageConverter::ConvertHeadLine(PageState& page, PageReader& reader, WideTex
     if (!head.bodyStarts) return true;
     StartBody(page);
     // The text after the body tag is the first body line; blanks alone add none.
-    return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, std::move(head.bodyText));
+    return HoldsOnlyBlanks(head.bodyText) || ConvertBodyLine(page, head.bodyText);
 }
 
 void PageConverter::KeepStyleLine(PageState& page, const WideText& line) {
@@ -116,16 +122,16 @@ void PageConverter::StartBody(PageState& page) {
 }
 
 // Returns false when the page ends on this line.
-bool PageConverter::ConvertBodyLine(PageState& page, WideText line) {
-    if (line.isEmpty()) {
+bool PageConverter::ConvertBodyLine(PageState& page, WideText& text) {
+    if (text.isEmpty()) {
         // A blank line of preformatted text is part of it. The builder takes no empty line, and
         // the reader shows a line holding one space as a blank one.
         if (page.body.InPreformatted() && !page.body.InComment()) WriteLine(u" ");
         return true;
     }
-    ReplaceLoneCarriageReturns(line);
+    ReplaceLoneCarriageReturns(text);
     bool heldComment = false;
-    WideText text = page.body.WithoutComments(std::move(line), heldComment);
+    page.body.RemoveComments(text, heldComment);
     if (heldComment && HoldsOnlyBlanks(text)) return true;
     // Tags are found case-blind in the line itself: a page saved on one line is one long line,
     // held once.
@@ -172,14 +178,14 @@ void PageConverter::WriteEntryLine(WideText& line) {
 }
 
 void PageConverter::WriteLine(const WideText& text) {
-    m_output.WriteString(text);
-    m_output.WriteString(u"\r\n");
+    m_entry.Write(text.view());
+    m_entry.Write(u"\r\n");
 }
 
 // The page's first headword is the title its links lead to.
 void PageConverter::WriteHeadword(PageState& page, const WideText& headword) {
     WriteLine(headword);
-    m_titles.AddHeadword(headword, page.index, page.path);
+    m_effects.GaveHeadword(headword, page.index, page.path);
 }
 
 }  // namespace folion

@@ -7,35 +7,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "convert/ConversionOptions.h"
+#include "convert/EntrySink.h"
 #include "convert/LinkRewriter.h"
+#include "convert/PageEffects.h"
 #include "convert/PageOpener.h"
 #include "convert/PageReader.h"
-#include "convert/RunReporter.h"
 #include "convert/StyleRewriter.h"
-#include "convert/TitleIndex.h"
-#include "text/StdioFileEx.h"
 #include "text/WideText.h"
 
 namespace folion {
 
 class PageConverter {
 public:
-    // `output`: the dictionary source text, which the entries go to.
-    PageConverter(CStdioFileEx& output, PageOpener& pages, TitleIndex& titles, LinkRewriter& links,
-                  StyleRewriter& styles, RunReporter& reporter, const ConversionOptions& options)
-        : m_output(output),
+    // `entry`: where the page's entry goes; `pages` opens it, and `effects` takes what else
+    // converting it does. One for each of the run's threads.
+    PageConverter(EntrySink& entry, PageOpener& pages, PageEffects& effects, LinkRewriter& links,
+                  StyleRewriter& styles, const ConversionOptions& options)
+        : m_entry(entry),
           m_pages(pages),
-          m_titles(titles),
+          m_effects(effects),
           m_links(links),
           m_styles(styles),
-          m_reporter(reporter),
           m_options(options) {}
 
     // Writes the entry of the page listed at `index`, at `path`; a page that cannot be opened
-    // is reported and gives none.
-    void ConvertPage(std::size_t index, const WideText& path);
+    // is reported and gives none. False, with nothing done, for a page of more than `mostBytes`.
+    bool ConvertPage(std::size_t index, const WideText& path, std::uint64_t mostBytes = UINT64_MAX);
 
 private:
     struct PageState;
@@ -43,18 +43,17 @@ private:
     void KeepStyleLine(PageState& page, const WideText& line);
     WideText RewriteStyleBlocks(PageState& page, const WideText& line);
     void StartBody(PageState& page);
-    bool ConvertBodyLine(PageState& page, WideText line);
+    bool ConvertBodyLine(PageState& page, WideText& text);
     void WriteBodyText(const WideText& pagePath, const WideText& text);
     void WriteEntryLine(WideText& line);
     void WriteLine(const WideText& text);
     void WriteHeadword(PageState& page, const WideText& headword);
 
-    CStdioFileEx& m_output;
+    EntrySink& m_entry;
     PageOpener& m_pages;
-    TitleIndex& m_titles;
+    PageEffects& m_effects;
     LinkRewriter& m_links;
     StyleRewriter& m_styles;
-    RunReporter& m_reporter;
     const ConversionOptions& m_options;
 };
 

@@ -7,12 +7,11 @@ namespace folion {
 
 bool PageOpener::Open(PageReader& reader, const WideText& path) {
     if (!reader.Open(path, m_codePages)) return false;
-    std::optional<PageEncoding> lacked = reader.LackedEncoding();
-    if (lacked && m_lackedEncodings.insert(*lacked).second) {
+    if (std::optional<PageEncoding> lacked = reader.LackedEncoding()) {
         const std::string& fallback = m_codePages.Fallback().name;
-        m_reporter.Report({ProblemKind::EncodingUnavailable, path,
-                           WideText(std::u16string(fallback.begin(), fallback.end())),
-                           WideText(NameOf(*lacked))});
+        m_effects.Report({ProblemKind::EncodingUnavailable, path,
+                          WideText(std::u16string(fallback.begin(), fallback.end())),
+                          WideText(NameOf(*lacked))});
     }
     return true;
 }

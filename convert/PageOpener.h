@@ -1,28 +1,27 @@
 // Opens the pages of a run, for the page converter and the title index alike, each in the code
-// page it declares; an encoding that pages declare and the platform lacks is reported once per
-// run, since every page that declares it is read the same way.
+// page it declares. An encoding that a page declares and the platform lacks is reported with the
+// page; the run tells it once (RunReporter), since every page that declares it is read the same
+// way. Each of the run's threads has an opener of its own.
 #pragma once
 
-#include <set>
-
+#include "convert/PageEffects.h"
 #include "convert/PageEncoding.h"
 #include "convert/PageReader.h"
-#include "convert/RunReporter.h"
 #include "text/WideText.h"
 
 namespace folion {
 
 class PageOpener {
 public:
-    PageOpener(RunReporter& reporter, const platform::CodePage& fallback)
-        : m_reporter(reporter), m_codePages(fallback) {}
+    PageOpener(PageEffects& effects, const platform::CodePage& fallback)
+        : m_effects(effects), m_codePages(fallback) {}
 
     bool Open(PageReader& reader, const WideText& path);
+    PageEffects& Effects() { return m_effects; }
 
 private:
-    RunReporter& m_reporter;
+    PageEffects& m_effects;
     PageCodePages m_codePages;
-    std::set<PageEncoding> m_lackedEncodings;
 };
 
 }  // namespace folion

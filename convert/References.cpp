@@ -42,16 +42,18 @@ std::int32_t RootLength(const WideText& path) {
     return path.startsWith(u"\\") ? 1 : 0;
 }
 
-void AddSteps(const WideText& text, std::vector<WideText>& steps) {
-    std::int32_t begin = 0;
-    while (begin <= text.length()) {
-        std::int32_t end = begin;
-        while (end < text.length() && !IsSeparator(text[end]))
+// The steps of `text` onto `steps`: empty steps and "." dropped, ".." taking the last one back.
+// Views into the text, which outlives them.
+void AddSteps(std::u16string_view text, std::vector<std::u16string_view>& steps) {
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = begin;
+        while (end < text.size() && !IsSeparator(text[end]))
             ++end;
-        WideText step = text.midOf(begin, end - begin);
+        std::u16string_view step = text.substr(begin, end - begin);
         if (step == u"..") {
             if (!steps.empty()) steps.pop_back();
-        } else if (!step.isEmpty() && !(step == u".")) {
+        } else if (!step.empty() && step != u".") {
             steps.push_back(step);
         }
         begin = end + 1;
@@ -143,12 +145,15 @@ WideText ResolvePath(const WideText& folder, const WideText& relative) {
     std::int32_t rootLength = RootLength(folder);
     WideText resolved = folder.leftOf(rootLength);
     if (resolved.length() == 2 && resolved[1] == u':') resolved.append(u'\\');
-    std::vector<WideText> steps;
-    AddSteps(folder.midOf(rootLength), steps);
-    AddSteps(relative, steps);
+    // A link is resolved for every page that holds it: the steps are views, held in room that
+    // the thread keeps.
+    thread_local std::vector<std::u16string_view> steps;
+    steps.clear();
+    AddSteps(folder.view().substr(static_cast<std::size_t>(rootLength)), steps);
+    AddSteps(relative.view(), steps);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) resolved.append(u'\\');
-        resolved.append(steps[i].view());
+        resolved.append(steps[i]);
     }
     return resolved;
 }
@@ -170,6 +175,7 @@ bool IsEscapeAt(const WideText& text, std::int32_t i) {
 }  // namespace
 
 WideText DecodePercentEscapes(const WideText& text) {
+    if (text.indexOf(u'%') < 0) return text;
     WideText decoded;
     std::int32_t i = 0;
     while (i < text.length()) {
@@ -214,6 +220,7 @@ std::vector<WideText> PlacesNamed(const WideText& folder, const WideText& path,
 }
 
 WideText EscapeForAttribute(const WideText& text) {
+    if (text.indexOf(u'&') < 0 && text.indexOf(u'"') < 0) return text;
     WideText escaped = text;
     escaped.replaceAll(u"&", u"&amp;");
     escaped.replaceAll(u"\"", u"&quot;");

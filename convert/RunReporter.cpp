@@ -3,6 +3,9 @@
 namespace folion {
 
 void RunReporter::Report(Problem problem) {
+    if (problem.kind == ProblemKind::EncodingUnavailable &&
+        !m_lackedEncodings.insert(problem.detail).second)
+        return;
     ++m_problems[static_cast<std::size_t>(problem.kind)];
     m_listener.OnProblem(problem);
 }

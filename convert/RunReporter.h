@@ -1,7 +1,11 @@
 // What the rooms of a run tell its front end, all through one place: each problem, counted by
 // kind and handed to the listener; the progress, which each room adds its counts to; and the
-// front end's request to stop, which is heard only while the run is under way.
+// front end's request to stop, which is heard only while the run is under way. An encoding that
+// pages declare and the platform lacks is told once, with the first page that declares it: every
+// other page that does is read the same way.
 #pragma once
+
+#include <set>
 
 #include "convert/ConversionListener.h"
 #include "text/WideText.h"
@@ -30,6 +34,7 @@ private:
     ConversionListener& m_listener;
     ConversionProgress m_progress;
     ProblemCounts m_problems{};
+    std::set<WideText> m_lackedEncodings;
     bool m_underWay = true;
 };
 

@@ -16,7 +16,7 @@ WideText JoinPath(const WideText& folder, const WideText& name) {
 std::int32_t SourceTree::AddFolder(const WideText& path) {
     auto index = static_cast<std::int32_t>(m_folders.size());
     m_folders.push_back(path);
-    m_folderIndex.try_emplace(path, index);
+    m_folderIndex.try_emplace(path.units(), index);
     return index;
 }
 
@@ -37,10 +37,13 @@ WideText SourceTree::PathOf(const File& file) const {
 std::optional<std::size_t> SourceTree::IndexOf(const WideText& path) const {
     // The folder as the walk wrote it: a root keeps its backslash ("C:\\", "\\").
     std::int32_t slash = path.lastIndexOf(u'\\');
-    auto folder = m_folderIndex.find(path.leftOf(slash));
-    if (folder == m_folderIndex.end()) folder = m_folderIndex.find(path.leftOf(slash + 1));
+    if (slash < 0) return std::nullopt;
+    std::u16string_view units = path.view();
+    auto folder = m_folderIndex.find(units.substr(0, static_cast<std::size_t>(slash)));
+    if (folder == m_folderIndex.end())
+        folder = m_folderIndex.find(units.substr(0, static_cast<std::size_t>(slash) + 1));
     if (folder == m_folderIndex.end()) return std::nullopt;
-    auto listed = m_byPath.find(FileKey{folder->second, path.view().substr(slash + 1)});
+    auto listed = m_byPath.find(FileKey{folder->second, units.substr(slash + 1)});
     if (listed == m_byPath.end()) return std::nullopt;
     return listed->second;
 }
@@ -54,6 +57,7 @@ std::optional<std::size_t> SourceTree::FindIndex(const WideText& path) {
     if (std::optional<std::size_t> listed = IndexOf(path)) return listed;
     platform::FileInfo info;
     if (platform::fileSystem().fileInfo(path.view(), info) != 0) return std::nullopt;
+    std::lock_guard lock(m_byIdentityMutex);
     if (!m_byIdentity) {
         m_byIdentity.emplace();
         for (std::size_t i = 0; i < m_files.size(); ++i) {

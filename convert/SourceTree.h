@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -54,7 +55,7 @@ public:
 
     // The listed file that `path` names: the one listed at that path, else the one that is the
     // same file reached another way (another letter case on Windows, a folder link). Null when
-    // the walk listed no such file.
+    // the walk listed no such file. Both of the run's threads may ask at once.
     const File* Find(const WideText& path);
     // The same, by its index.
     std::optional<std::size_t> FindIndex(const WideText& path);
@@ -74,13 +75,28 @@ private:
         }
     };
 
+    // Looked up by a piece of a path, without a copy of it.
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view path) const noexcept {
+            return std::hash<std::u16string_view>()(path);
+        }
+    };
+    struct ViewEqual {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+            return a == b;
+        }
+    };
+
     std::vector<WideText> m_folders;
-    std::unordered_map<WideText, std::int32_t, WideTextHash> m_folderIndex;
+    std::unordered_map<std::u16string, std::int32_t, ViewHash, ViewEqual> m_folderIndex;
     std::deque<File> m_files;
     std::unordered_map<FileKey, std::size_t, FileKeyHash> m_byPath;
     // Built on first need: most links name their file exactly as the walk lists it.
     std::optional<std::unordered_map<platform::FileIdentity, std::size_t, FileIdentityHash>>
         m_byIdentity;
+    std::mutex m_byIdentityMutex;
 };
 
 }  // namespace folion

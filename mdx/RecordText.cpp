@@ -50,9 +50,11 @@ void RecordText::Begin(std::string& out) {
 void RecordText::AddLine(std::string_view line) {
     if (!m_firstLine) m_out->append("\r\n");
     m_firstLine = false;
-    // Most lines hold neither a tag of code nor a backtick: they pass unchanged.
-    if (m_codeEnd.empty() && FindSpecial(line, 0) == std::string_view::npos) {
+    // Most lines hold no backtick: they pass unchanged, and only whether they open or close a
+    // <script> or <style> matters for the lines after them.
+    if (line.find('`') == std::string_view::npos) {
         m_out->append(line);
+        FollowCode(line);
         return;
     }
     std::size_t i = 0;
@@ -93,6 +95,19 @@ void RecordText::AddLine(std::string_view line) {
         } else {
             m_out->push_back('`');
             ++i;
+        }
+    }
+}
+
+void RecordText::FollowCode(std::string_view line) {
+    for (std::size_t at = line.find('<'); at != std::string_view::npos;
+         at = line.find('<', at + 1)) {
+        if (!m_codeEnd.empty()) {
+            if (HasTagAt(line, at, m_codeEnd)) m_codeEnd = {};
+        } else if (HasTagAt(line, at, "<script")) {
+            m_codeEnd = "</script";
+        } else if (HasTagAt(line, at, "<style")) {
+            m_codeEnd = "</style";
         }
     }
 }

@@ -19,6 +19,8 @@ public:
 
 private:
     void AppendOutsideCode(std::string_view text);
+    // Follows the <script> and <style> elements over a line that passes unchanged.
+    void FollowCode(std::string_view line);
 
     std::string* m_out = nullptr;
     bool m_firstLine = true;

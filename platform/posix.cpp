@@ -222,16 +222,45 @@ OsError createFolder(std::u16string_view path) {
     return mkdir(toFileSystemPath(path).c_str(), 0777) == 0 ? 0 : lastError();
 }
 
+namespace {
+
+// Copies inside the kernel, without the bytes passing through the process: false, with nothing
+// copied, where the kernel or the file systems cannot, and the copy goes through a buffer.
+bool copyInKernel(int source, int target, OsError& error) {
+#ifdef __linux__
+    for (bool first = true;; first = false) {
+        ssize_t n = copy_file_range(source, nullptr, target, nullptr, std::size_t{1} << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        if (first && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+                      errno == EPERM))
+            return false;
+        error = lastError();
+        return true;
+    }
+#else
+    (void)source;
+    (void)target;
+    (void)error;
+    return false;
+#endif
+}
+
+}  // namespace
+
 OsError copyFile(std::u16string_view from, std::u16string_view to) {
     FileHandle source = kNoFile, target = kNoFile;
     if (OsError error = openFile(from, OpenMode::Read, source)) return error;
     OsError error = openFile(to, OpenMode::CreateWrite, target);
-    static thread_local std::vector<char> buffer(1 << 18);
-    while (error == 0) {
-        std::size_t got = 0;
-        error = readFile(source, buffer.data(), buffer.size(), got);
-        if (error != 0 || got == 0) break;
-        error = writeFile(target, buffer.data(), got);
+    if (error == 0 && !copyInKernel(static_cast<int>(source), static_cast<int>(target), error)) {
+        static thread_local std::vector<char> buffer(1 << 18);
+        while (error == 0) {
+            std::size_t got = 0;
+            error = readFile(source, buffer.data(), buffer.size(), got);
+            if (error != 0 || got == 0) break;
+            error = writeFile(target, buffer.data(), got);
+        }
     }
     closeFile(source);
     if (target != kNoFile) {

@@ -170,6 +170,30 @@ TEST(FaultTest, AStopAskedForInALargePageEndsItsReading) {
     EXPECT_LT(counting.BytesRead(u"\\big.html"), page.size() / 4);
 }
 
+// While pages are converted ahead on the run's second thread, a stop ends both: at any moment of
+// a tree of many pages, the run stops, says so, and keeps the last good output.
+TEST(FaultTest, AStopAskedForWhilePagesAreConvertedAheadEndsTheRun) {
+    Workspace workspace;
+    Tree tree;
+    for (int page = 0; page < 40; ++page)
+        tree.push_back({"site/p" + std::to_string(page) + ".html", LongPage(200)});
+    workspace.Write(tree);
+    ASSERT_EQ(workspace.Convert("site").status, 0);
+    const std::string good = workspace.OutputBytes();
+    workspace.WriteFile("site/p0.html", LongPage(201));
+
+    // The run's thread asks at least once per file, whichever thread converts the pages.
+    for (int stopAfter : {1, 5, 20, 38}) {
+        SCOPED_TRACE(stopAfter);
+        StoppedRun run = ConvertStoppingAfter(workspace, stopAfter);
+
+        EXPECT_EQ(run.result.status, 130);
+        EXPECT_EQ(run.result.err, Interrupted());
+        EXPECT_TRUE(workspace.OutputBytes() == good);
+        EXPECT_EQ(workspace.Names("mdxData/txt"), std::vector<std::string>{"coverted.txt"});
+    }
+}
+
 // ---- Faults of the file system
 // ---------------------------------------------------------------------
 

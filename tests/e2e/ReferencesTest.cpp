@@ -2,6 +2,8 @@
 // own place, a local page link to "entry://" + that page's headword, any other local reference
 // to the bare file name under which the file lies in the flat data folder; values that point
 // outside the tree stay as written, and nothing else on the line changes.
+#include <tuple>
+
 #include "tests/e2e/Fixture.h"
 
 namespace folion::e2e {
@@ -281,6 +283,48 @@ TEST(ReferencesTest, RootRelativeAndFolderLinksAsSavedSitesWriteThem) {
                                          {"x~2.png", "root x"},
                                      }));
 #endif
+}
+
+// Pages of one folder share most of their links, and pages of two folders the same values for
+// different places: each value names what it names from its own page's folder, and one that
+// names nothing is reported on every page that holds it.
+TEST(ReferencesTest, EachPageOfEachFolderGetsItsOwnPlacesAndWarnings) {
+    Workspace workspace;
+    const std::string links =
+        "<title>{}</title>\r\n<body>\r\n"
+        "<a href=\"p.html#x\">p</a> <a href=\"p.html\">p</a> "
+        "<img src=\"i.png\"> <a href=\"gone.html#y\">gone</a>\r\n";
+    auto page = [&links](std::string title) {
+        std::string text = links;
+        return text.replace(text.find("{}"), 2, title);
+    };
+    workspace.Write({
+        {"site/a/one.html", page("One")},
+        {"site/a/two.html", page("Two")},
+        {"site/a/p.html", "<title>A's P</title>\r\n"},
+        {"site/a/i.png", "a"},
+        {"site/b/three.html", page("Three")},
+        {"site/b/p.html", "<title>B's P</title>\r\n"},
+        {"site/b/i.png", "b"},
+    });
+
+    CommandResult result = workspace.Convert("site", {"-v"});
+
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> entries = SplitEntries(workspace.Dictionary());
+    for (const auto& [title, p, picture] : {std::tuple{"One", "A's P", "i.png"},
+                                            {"Two", "A's P", "i.png"},
+                                            {"Three", "B's P", "i~2.png"}}) {
+        std::string want =
+            Entry({title, std::string("<a href=\"entry://") + p + "#x\">p</a> <a href=\"entry://" +
+                              p + "\">p</a> <img src=\"" + picture +
+                              "\"> <a href=\"entry://None#y\">gone</a>"});
+        EXPECT_NE(std::find(entries.begin(), entries.end(), want), entries.end()) << want;
+    }
+    std::size_t missing = 0;
+    for (const std::string& line : SplitLines(result.err))
+        missing += line.find("gone.html#y") != std::string::npos;
+    EXPECT_EQ(missing, 3u) << result.err;
 }
 
 }  // namespace

@@ -137,6 +137,10 @@ TEST(RecordTextTest, LinesJoinedWithCrLfAndBacktickDigitRunsEscapedOutsideCode) 
         {{"<style>", "p::after{content:'`3`'}", "</style>`4`"},
          "<style>\r\np::after{content:'`3`'}\r\n</style>&#96;4&#96;"},
         {{"<scripts>`1`"}, "<scripts>&#96;1&#96;"},
+        // Lines without a backtick only open and close code for the lines after them.
+        {{"<script>a</script><style>", "`1`", "</style>", "`2`"},
+         "<script>a</script><style>\r\n`1`\r\n</style>\r\n&#96;2&#96;"},
+        {{"<scripts> <stylex>", "`3`"}, "<scripts> <stylex>\r\n&#96;3&#96;"},
     };
     for (const Case& c : cases) {
         std::string out;
