@@ -11,23 +11,6 @@ constexpr char16_t kCommentStart[] = u"<!--";
 constexpr char16_t kCommentEnd[] = u"-->";
 constexpr std::int32_t kCommentEndLength = 3;
 
-enum class PreTag { None, Opens, Closes };
-
-// The last "<pre" tag (followed by ">", a blank, a tab or the line's end) or "</pre" of a line,
-// whichever comes later: found from the end, in one pass.
-PreTag LastPreTag(const WideText& line) {
-    for (std::int32_t at = line.length(); at-- > 0;) {
-        if (line[at] != u'<') continue;
-        if (line.matchesCaseBlindAt(at + 1, u"/pre")) return PreTag::Closes;
-        if (!line.matchesCaseBlindAt(at + 1, u"pre")) continue;
-        std::int32_t next = at + 4;
-        if (next == line.length() || line[next] == u'>' || line[next] == u' ' ||
-            line[next] == u'\t')
-            return PreTag::Opens;
-    }
-    return PreTag::None;
-}
-
 }  // namespace
 
 bool HoldsOnlyBlanks(const WideText& text) {
@@ -83,8 +66,8 @@ void PageBody::RemoveComments(WideText& line, bool& heldComment) {
     units.resize(keep(from, line.length()));
 }
 
-void PageBody::FollowPreformatted(const WideText& line) {
-    switch (LastPreTag(line)) {
+void PageBody::FollowPreformatted(PreTag last) {
+    switch (last) {
         case PreTag::Opens:
             m_inPreformatted = true;
             break;

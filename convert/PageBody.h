@@ -2,6 +2,7 @@
 // a line lies inside preformatted text, where a blank line is part of the content.
 #pragma once
 
+#include "convert/BodyLineMarks.h"
 #include "text/WideText.h"
 
 namespace folion {
@@ -23,10 +24,9 @@ public:
     // Whether a comment is open after the lines seen so far.
     bool InComment() const { return m_inComment; }
 
-    // Follows the <pre> elements over a line without comments (tags in any case): the line opens
-    // one when its last "<pre" tag lies after its last "</pre", and closes it when the reverse
-    // holds.
-    void FollowPreformatted(const WideText& line);
+    // Follows the <pre> elements over a line without comments, whose last "<pre" or "</pre" tag
+    // is `last` (BodyLineMarks): it opens one, or closes it.
+    void FollowPreformatted(PreTag last);
     bool InPreformatted() const { return m_inPreformatted; }
 
 private:

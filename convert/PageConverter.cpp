@@ -129,38 +129,43 @@ bool PageConverter::ConvertBodyLine(PageState& page, WideText& text) {
         if (page.body.InPreformatted() && !page.body.InComment()) WriteLine(u" ");
         return true;
     }
-    ReplaceLoneCarriageReturns(text);
-    bool heldComment = false;
-    page.body.RemoveComments(text, heldComment);
-    if (heldComment && HoldsOnlyBlanks(text)) return true;
-    // Tags are found case-blind in the line itself: a page saved on one line is one long line,
-    // held once.
-    if (std::int32_t end = text.indexOfCaseBlind(u"</body>"); end >= 0) {
-        text.mutableUnits().resize(static_cast<std::size_t>(end));
-        if (!HoldsOnlyBlanks(text)) WriteBodyText(page.path, text);
+    // Most lines hold no comment and no CR: one pass over them finds all that matters.
+    BodyLineMarks marks{false};
+    if (!page.body.InComment()) marks = MarkBodyLine(text, false);
+    if (!marks.complete) {
+        ReplaceLoneCarriageReturns(text);
+        bool heldComment = false;
+        page.body.RemoveComments(text, heldComment);
+        if (heldComment && HoldsOnlyBlanks(text)) return true;
+        marks = MarkBodyLine(text, true);
+    }
+    // Tags are found in the line itself: a page saved on one line is one long line, held once.
+    if (marks.bodyEnd >= 0) {
+        text.mutableUnits().resize(static_cast<std::size_t>(marks.bodyEnd));
+        if (!HoldsOnlyBlanks(text)) WriteBodyText(page.path, text, marks);
         return false;
     }
-    page.body.FollowPreformatted(text);
-    WriteBodyText(page.path, text);
+    page.body.FollowPreformatted(marks.lastPre);
+    WriteBodyText(page.path, text, marks);
     return true;
 }
 
-void PageConverter::WriteBodyText(const WideText& pagePath, const WideText& text) {
+void PageConverter::WriteBodyText(const WideText& pagePath, const WideText& text,
+                                  const BodyLineMarks& marks) {
     // A line that is exactly "</>" would close the entry; in a page it shows nothing.
     if (text == u"</>") return;
     QuotedValueKinds kinds;
     std::int32_t start = -1;
-    auto find = [&](const char16_t* attribute, bool& kind) {
-        std::int32_t at = text.indexOfCaseBlind(attribute);
+    auto take = [&start](std::int32_t at, bool& kind) {
         if (at < 0) return;
         kind = true;
         if (start < 0 || at < start) start = at;
     };
     bool sources = false;
-    find(u"href=", kinds.links);
-    find(u"src=", sources);
+    take(marks.firstLink, kinds.links);
+    take(marks.firstSource, sources);
     // A kept style sheet's url(...) values name data files; so do those of style attributes.
-    if (m_options.keepStyles) find(u"style=", kinds.styles);
+    if (m_options.keepStyles) take(marks.firstStyle, kinds.styles);
     if (start < 0) {
         WriteLine(text);
     } else if (kinds.links) {

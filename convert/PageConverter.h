@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/BodyLineMarks.h"
 #include "convert/ConversionOptions.h"
 #include "convert/EntrySink.h"
 #include "convert/LinkRewriter.h"
@@ -44,7 +45,7 @@ private:
     WideText RewriteStyleBlocks(PageState& page, const WideText& line);
     void StartBody(PageState& page);
     bool ConvertBodyLine(PageState& page, WideText& text);
-    void WriteBodyText(const WideText& pagePath, const WideText& text);
+    void WriteBodyText(const WideText& pagePath, const WideText& text, const BodyLineMarks& marks);
     void WriteEntryLine(WideText& line);
     void WriteLine(const WideText& text);
     void WriteHeadword(PageState& page, const WideText& headword);

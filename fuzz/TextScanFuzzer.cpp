@@ -37,6 +37,16 @@ void CheckScans(std::u16string_view text, const char16_t (&wanted)[4]) {
                 "firstOfAny as the plain scan");
         Require(scan::lastOf(part, wanted[0]) == scan::plain::lastOf(part, wanted[0]),
                 "lastOf as the plain scan");
+        std::size_t next = 0;
+        scan::forEachOfAny(part, set, [&](std::size_t at) {
+            Require(at >= next && set.holds(part[at]), "forEachOfAny visits a unit of the set");
+            for (std::size_t skipped = next; skipped < at; ++skipped)
+                Require(!set.holds(part[skipped]), "forEachOfAny skips no unit of the set");
+            next = at + 1;
+            return true;
+        });
+        for (std::size_t rest = next; rest < part.size(); ++rest)
+            Require(!set.holds(part[rest]), "forEachOfAny visits every unit of the set");
     }
 }
 

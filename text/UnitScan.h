@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -81,6 +82,15 @@ inline std::size_t lastOf(std::u16string_view text, char16_t unit) {
     return kNotFound;
 }
 
+// Of the kBlock units from `at` on, those in `set`: bit i for at[i].
+inline constexpr std::size_t kBlock = 16;
+inline unsigned blockOfAny(const char16_t* at, const UnitSet& set) {
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+        bits |= set.holds(at[i]) ? 1u << i : 0u;
+    return bits;
+}
+
 }  // namespace plain
 
 #if defined(__SSE2__)
@@ -90,6 +100,7 @@ std::size_t firstOf(std::u16string_view text, UnitMatch match);
 std::size_t firstPairOf(std::u16string_view text, UnitMatch first, UnitMatch second);
 std::size_t firstOfAny(std::u16string_view text, const UnitSet& set);
 std::size_t lastOf(std::u16string_view text, char16_t unit);
+unsigned blockOfAny(const char16_t* at, const UnitSet& set);
 }  // namespace sse2
 namespace fastest = sse2;
 #else
@@ -107,6 +118,24 @@ inline std::size_t firstOfAny(std::u16string_view text, const UnitSet& set) {
 }
 inline std::size_t lastOf(std::u16string_view text, char16_t unit) {
     return fastest::lastOf(text, unit);
+}
+
+// Calls visit(i) for each i, in order, where text[i] is in `set`, until a call answers false.
+// For a text whose units of the set lie close together (the tags of a line of HTML): a block of
+// units is looked at once for all of them, where a scan for the first would start again after
+// each one.
+template <typename Visit>
+void forEachOfAny(std::u16string_view text, const UnitSet& set, Visit visit) {
+    std::size_t at = 0;
+    for (; at + plain::kBlock <= text.size(); at += plain::kBlock) {
+        for (unsigned bits = fastest::blockOfAny(text.data() + at, set); bits != 0;
+             bits &= bits - 1) {
+            if (!visit(at + static_cast<std::size_t>(std::countr_zero(bits)))) return;
+        }
+    }
+    for (; at < text.size(); ++at) {
+        if (set.holds(text[at]) && !visit(at)) return;
+    }
 }
 
 }  // namespace folion::scan

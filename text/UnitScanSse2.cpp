@@ -140,6 +140,8 @@ std::size_t firstOfAny(std::u16string_view text, const UnitSet& set) {
     return firstFound(text.data(), text.size(), SetProbe(set));
 }
 
+unsigned blockOfAny(const char16_t* at, const UnitSet& set) { return SetProbe(set).bits16(at); }
+
 std::size_t lastOf(std::u16string_view text, char16_t unit) {
     if (text.size() < kHalfStep) return plain::lastOf(text, unit);
     return lastFound(text.data(), text.size(), UnitProbe{Matcher(exactUnit(unit))});

@@ -133,6 +133,23 @@ TEST(UnitScanTest, UnitSetRepeatsItsLastUnit) {
     EXPECT_FALSE(four.holds(u'e'));
 }
 
+std::vector<std::size_t> EveryOfAny(std::u16string_view text, const scan::UnitSet& set) {
+    std::vector<std::size_t> places;
+    scan::forEachOfAny(text, set, [&places](std::size_t at) {
+        places.push_back(at);
+        return true;
+    });
+    return places;
+}
+
+std::vector<std::size_t> EveryOfAnyPlainly(std::u16string_view text, const scan::UnitSet& set) {
+    std::vector<std::size_t> places;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (set.holds(text[at])) places.push_back(at);
+    }
+    return places;
+}
+
 // The vector scans against the plain ones on random texts over the units that matter, at every
 // alignment the cut-outs give.
 TEST(UnitScanTest, VectorScansAnswerAsThePlainOnesOnRandomTexts) {
@@ -163,6 +180,27 @@ TEST(UnitScanTest, VectorScansAnswerAsThePlainOnesOnRandomTexts) {
                   scan::plain::firstPairOf(view, match, second));
         EXPECT_EQ(scan::firstOfAny(view, set), scan::plain::firstOfAny(view, set));
         EXPECT_EQ(scan::lastOf(view, a), scan::plain::lastOf(view, a));
+        EXPECT_EQ(EveryOfAny(view, set), EveryOfAnyPlainly(view, set));
+    }
+}
+
+// Every place of a unit of the set, and the visit that ends the walk early: every place the walk
+// visits is the next one, and none comes after the one that said stop.
+TEST(UnitScanTest, EachOfAnyVisitsEveryPlaceInOrderUntilTold) {
+    const scan::UnitSet tags = scan::UnitSet::of(u"<=");
+    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 50}) {
+        std::u16string text(n, u'x');
+        for (std::size_t at = 0; at < n; at += 3)
+            text[at] = at % 2 == 0 ? u'<' : u'=';
+        EXPECT_EQ(EveryOfAny(text, tags), EveryOfAnyPlainly(text, tags)) << n;
+        std::vector<std::size_t> seen;
+        scan::forEachOfAny(text, tags, [&seen](std::size_t at) {
+            seen.push_back(at);
+            return seen.size() < 3;
+        });
+        std::vector<std::size_t> all = EveryOfAnyPlainly(text, tags);
+        all.resize(std::min<std::size_t>(all.size(), 3));
+        EXPECT_EQ(seen, all) << n;
     }
 }
 
