@@ -1,11 +1,14 @@
 #include "mdx/SourceText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "mdx/Block.h"
 #include "mdx/BlockCompressor.h"
 #include "mdx/DictionaryFile.h"
 #include "platform/unicode.h"
+#include "text/UnitScan.h"
 
 namespace folion::mdx {
 
@@ -84,53 +87,27 @@ private:
     std::string m_pending;
 };
 
-// A line as UTF-8; `hasNul` tells whether it holds a zero character. UTF-16 is converted here
-// rather than through a general converter: this is the hot loop of a build.
-std::string_view AsUtf8(std::string_view line, bool wide, std::string& buffer, bool& hasNul) {
+// A line as UTF-8; `hasNul` tells whether it holds a zero character. `units` is room for the
+// units of a UTF-16 line, kept from one line to the next.
+std::string_view AsUtf8(std::string_view line, bool wide, std::u16string& units,
+                        std::string& buffer, bool& hasNul) {
     if (!wide) {
         hasNul = line.find('\0') != std::string_view::npos;
         return line;
     }
-    using platform::unicode::isHighSurrogate;
-    using platform::unicode::isLowSurrogate;
-    const auto* in = reinterpret_cast<const unsigned char*>(line.data());
     std::size_t count = line.size() / 2;
-    auto unitAt = [in](std::size_t i) {
-        return static_cast<char32_t>(in[2 * i] | (in[2 * i + 1] << 8));
-    };
-    // No unit takes more than three bytes, and a pair of them takes four.
-    buffer.resize(count * 3);
-    char* out = buffer.data();
-    bool zero = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        char32_t c = unitAt(i);
-        if (c < 0x80) {
-            zero = zero || c == 0;
-            *out++ = static_cast<char>(c);
-            continue;
-        }
-        if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (isHighSurrogate(static_cast<char16_t>(c)) && i + 1 < count &&
-            isLowSurrogate(static_cast<char16_t>(unitAt(i + 1)))) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(++i) - 0xDC00);
-            *out++ = static_cast<char>(0xF0 | (c >> 18));
-            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (isHighSurrogate(static_cast<char16_t>(c)) || isLowSurrogate(static_cast<char16_t>(c)))
-            c = platform::unicode::kReplacement;
-        *out++ = static_cast<char>(0xE0 | (c >> 12));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    units.resize(count);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(units.data(), line.data(), count * 2);
+    } else {
+        const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+        for (std::size_t i = 0; i < count; ++i)
+            units[i] = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
     }
-    buffer.resize(static_cast<std::size_t>(out - buffer.data()));
-    hasNul = zero;
+    hasNul = scan::firstOf(units, scan::exactUnit(u'\0')) != scan::kNotFound;
+    buffer.resize(count * platform::unicode::kMaxUtf8PerUnit);
+    char* end = platform::unicode::encodeUtf8Text(units, buffer.data());
+    buffer.resize(static_cast<std::size_t>(end - buffer.data()));
     return buffer;
 }
 
@@ -204,6 +181,7 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
     std::int64_t firstBlank = 0;  // a blank line where a headword belongs
     bool inEntry = false;
     std::string body;
+    std::u16string units;
     std::string utf8;
     std::string keyLine;
     std::string currentKey;  // of the entry being read, for the extra keys
@@ -228,7 +206,7 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
     auto onLine = [&](std::string_view line, std::uint64_t) {
         ++lineNumber;
         bool hasNul = false;
-        std::string_view text = AsUtf8(line, m_wide, utf8, hasNul);
+        std::string_view text = AsUtf8(line, m_wide, units, utf8, hasNul);
         if (hasNul) FailAtLine(BuildProblemKind::NulInText, lineNumber);
         if (inEntry) {
             if (Trimmed(text) == "</>") {
