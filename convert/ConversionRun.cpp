@@ -6,6 +6,7 @@
 #include <new>
 #include <random>
 
+#include "convert/CopiesAhead.h"
 #include "convert/DataCopier.h"
 #include "convert/LinkRewriter.h"
 #include "convert/OutputLayout.h"
@@ -52,8 +53,9 @@ struct CConversionRun::Rooms {
     RunEffects effects;
     TextEntrySink entry;
     PageRooms own;
-    // While the pages are converted on both threads.
-    std::unique_ptr<PagesAhead> ahead;
+    // While the pages are converted on two threads, and the data files copied on a third.
+    std::unique_ptr<PagesAhead> pagesAhead;
+    std::unique_ptr<CopiesAhead> copiesAhead;
 };
 
 namespace {
@@ -193,7 +195,6 @@ RunResult CConversionRun::ConvertLocked(const WideText& root, platform::FileIden
                                         RunResult result) {
     WideText txt = root + u"\\" + layout::kTextFolder;
     WideText data = root + u"\\" + layout::kDataFolder;
-    m_pageTurn = 0;
     m_rooms = std::make_unique<Rooms>(m_listener, m_options, m_output, result.sourceFolder,
                                       result.dataFolder, m_outputTap);
     // The output tree is never walked, even when it lies inside the source tree or is the
@@ -334,30 +335,28 @@ bool CConversionRun::OpenTemporaryOutput(WideText& temporary) {
 // The pages and the other files in walk order. When only the files that pages use are copied,
 // the pages go first: which files they use is known once the last one is converted. Without the
 // pages' style sheets, whose copies the pages' heads decide, the pages are converted on two
-// threads.
+// threads and the data files copied on a third.
 void CConversionRun::ConvertListedFiles() {
     Rooms& rooms = *m_rooms;
     bool copiesAfterPages = m_options.usedFilesOnly;
     auto isDataFile = [](const SourceTree::File& file) {
         return !file.isPage && file.kind != platform::FileKind::Special;
     };
-    if (!m_options.keepStyles) {
-        std::vector<std::size_t> pages;
-        for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
-            const SourceTree::File& file = rooms.tree[i];
-            if (file.isPage && file.kind != platform::FileKind::Special) pages.push_back(i);
+    // Ends the threads that work ahead, however the files they work on end.
+    struct EndsWorkAhead {
+        Rooms& rooms;
+        ~EndsWorkAhead() {
+            rooms.copiesAhead.reset();
+            rooms.pagesAhead.reset();
         }
-        if (pages.size() > 1)
-            rooms.ahead =
-                std::make_unique<PagesAhead>(rooms.shared, std::move(pages), rooms.effects);
-    }
+    };
     {
-        // The second thread ends with the pages, however they end.
-        struct EndAhead {
-            std::unique_ptr<PagesAhead>& ahead;
-            ~EndAhead() { ahead.reset(); }
-        } endAhead{rooms.ahead};
-        if (!copiesAfterPages) rooms.copier.StartDataCopies();
+        EndsWorkAhead ends{rooms};
+        StartPagesAhead();
+        if (!copiesAfterPages) {
+            rooms.copier.StartDataCopies();
+            StartCopiesAhead();
+        }
         for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
             if (!copiesAfterPages || !isDataFile(rooms.tree[i])) HandleListedFile(i);
         }
@@ -366,9 +365,41 @@ void CConversionRun::ConvertListedFiles() {
     if (!copiesAfterPages) return;
     rooms.copier.RemoveUnusedCopies();
     rooms.copier.StartDataCopies();
+    EndsWorkAhead ends{rooms};
+    StartCopiesAhead();
     for (std::size_t i = 0; i < rooms.tree.Size(); ++i) {
         if (isDataFile(rooms.tree[i])) HandleListedFile(i);
     }
+}
+
+// The files that a thread works on ahead of their turn, in the order they come: the pages, or
+// the data files.
+std::vector<std::size_t> CConversionRun::ListedFilesWhere(bool pages) const {
+    std::vector<std::size_t> files;
+    for (std::size_t i = 0; i < m_rooms->tree.Size(); ++i) {
+        const SourceTree::File& file = m_rooms->tree[i];
+        if (file.kind != platform::FileKind::Special && file.isPage == pages) files.push_back(i);
+    }
+    return files;
+}
+
+void CConversionRun::StartPagesAhead() {
+    Rooms& rooms = *m_rooms;
+    m_pageTurn = 0;
+    if (m_options.keepStyles) return;
+    std::vector<std::size_t> pages = ListedFilesWhere(true);
+    if (pages.size() > 1)
+        rooms.pagesAhead =
+            std::make_unique<PagesAhead>(rooms.shared, std::move(pages), rooms.effects);
+}
+
+void CConversionRun::StartCopiesAhead() {
+    Rooms& rooms = *m_rooms;
+    m_copyTurn = 0;
+    if (m_options.keepStyles) return;
+    std::vector<std::size_t> files = ListedFilesWhere(false);
+    if (!files.empty())
+        rooms.copiesAhead = std::make_unique<CopiesAhead>(rooms.copier, std::move(files));
 }
 
 void CConversionRun::HandleListedFile(std::size_t index) {
@@ -389,9 +420,13 @@ void CConversionRun::HandleListedFile(std::size_t index) {
 void CConversionRun::ConvertFile(std::size_t index, const WideText& path) {
     Rooms& rooms = *m_rooms;
     if (!NamesPage(path)) {
-        rooms.copier.CopyToData(index);
-    } else if (rooms.ahead) {
-        rooms.ahead->TakeTurn(m_pageTurn++, rooms.own.pages, rooms.entry);
+        if (rooms.copiesAhead) {
+            rooms.copiesAhead->TakeTurn(m_copyTurn++);
+        } else {
+            rooms.copier.CopyToData(index);
+        }
+    } else if (rooms.pagesAhead) {
+        rooms.pagesAhead->TakeTurn(m_pageTurn++, rooms.own.pages, rooms.entry);
     } else {
         rooms.own.pages.ConvertPage(index, path);
     }

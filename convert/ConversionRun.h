@@ -91,6 +91,9 @@ private:
     bool OpenTemporaryOutput(WideText& temporary);
     void WriteOutput(const WideText& temporary, RunResult& result);
     void ConvertListedFiles();
+    std::vector<std::size_t> ListedFilesWhere(bool pages) const;
+    void StartPagesAhead();
+    void StartCopiesAhead();
     void HandleListedFile(std::size_t index);
     void ConvertFile(std::size_t index, const WideText& path);
     std::optional<WideText> IndexPageTitle(const WideText& source);
@@ -104,8 +107,10 @@ private:
     // What does the run's work: made for each run once its output folder is locked, and gone
     // with the run.
     std::unique_ptr<Rooms> m_rooms;
-    // Of the pages in the order they are converted, the one whose turn is next.
+    // Of the pages in the order they are converted, and of the data files in the order they
+    // are copied, the one whose turn is next.
     std::size_t m_pageTurn = 0;
+    std::size_t m_copyTurn = 0;
 };
 
 }  // namespace folion

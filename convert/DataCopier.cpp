@@ -113,24 +113,19 @@ void DataCopier::RemoveUnusedCopies() {
 }
 
 // The data folder is flat: a file lands under its data name.
-//
+void DataCopier::CopyToData(std::size_t index) { TakeOutcome(index, Copy(index)); }
+
 // A run over the same tree again finds most copies in place: a copy that holds the file's bytes
 // already stays. Reading both costs less than writing it again, and renaming a file over
-// another makes ext4 start writing the new one out at once.
-void DataCopier::CopyToData(std::size_t index) {
-    SourceTree::File* file = &m_tree[index];
-    if (!IsCopiedToData(*file) || file->copyFailed) return;
-    ConversionProgress& progress = m_reporter.Progress();
-    if (file->isWritten) {
-        ++progress.filesCopied;
-        return;
-    }
-    WideText path = m_tree.PathOf(*file);
-    WideText target = m_dataDir + file->dataName;
-    if (SameBytes(target, path)) {
-        ++progress.filesCopied;
-        return;
-    }
+// another makes ext4 start writing the new one out at once. Only the file system is touched:
+// the outcome is told in the file's turn.
+DataCopier::CopyOutcome DataCopier::Copy(std::size_t index) const {
+    const SourceTree::File& file = m_tree[index];
+    if (!IsCopiedToData(file) || file.copyFailed) return {CopyOutcome::Kind::NotCopied};
+    if (file.isWritten) return {CopyOutcome::Kind::Copied};
+    WideText path = m_tree.PathOf(file);
+    WideText target = m_dataDir + file.dataName;
+    if (SameBytes(target, path)) return {CopyOutcome::Kind::Copied};
     // Copied under the passing name, then renamed over the old copy: a copy that fails never
     // leaves a cut-off file under the real name.
     WideText copy = m_dataDir + m_copyName;
@@ -138,12 +133,27 @@ void DataCopier::CopyToData(std::size_t index) {
     if (error == 0) error = platform::fileSystem().renameFile(copy.view(), target.view());
     if (error != 0) {
         platform::fileSystem().removeFile(copy.view());
-        if (m_tap != nullptr) m_tap->OnDataNotCopied();
-        file->copyFailed = true;
-        m_reporter.Report({ProblemKind::CopyFailed, path, {}, {}, error});
-        return;
+        return {CopyOutcome::Kind::Failed, error};
     }
-    ++progress.filesCopied;
+    return {CopyOutcome::Kind::Copied};
+}
+
+void DataCopier::TakeOutcome(std::size_t index, const CopyOutcome& outcome) {
+    switch (outcome.kind) {
+        case CopyOutcome::Kind::NotCopied:
+            break;
+        case CopyOutcome::Kind::Copied:
+            ++m_reporter.Progress().filesCopied;
+            break;
+        case CopyOutcome::Kind::Failed: {
+            SourceTree::File& file = m_tree[index];
+            if (m_tap != nullptr) m_tap->OnDataNotCopied();
+            file.copyFailed = true;
+            m_reporter.Report(
+                {ProblemKind::CopyFailed, m_tree.PathOf(file), {}, {}, outcome.error});
+            break;
+        }
+    }
 }
 
 // Its copy was planned, and may be made already, as it lies in the tree: it is written again,

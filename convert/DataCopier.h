@@ -45,6 +45,15 @@ public:
     void StartDataCopies();
     // Copies the file listed at `index` into the data folder, unless it is not to be copied.
     void CopyToData(std::size_t index);
+    // The same in two steps: the copy, which touches only the file system and may be made on
+    // another thread, ahead of the file's turn (never two at once); and in the file's turn, its
+    // outcome, which the run counts and tells.
+    struct CopyOutcome {
+        enum class Kind { NotCopied, Copied, Failed } kind;
+        platform::OsError error = 0;
+    };
+    CopyOutcome Copy(std::size_t index) const;
+    void TakeOutcome(std::size_t index, const CopyOutcome& outcome);
     // A kept style sheet link names the file listed at `index`, which is not a ".css": it is a
     // style sheet all the same, and its copy is written as one.
     void TakeAsStyleSheet(std::size_t index);

@@ -622,10 +622,11 @@ TEST(WalkTest, MissingLinksAndHeadwordCollisionsAreListedOnlyWhenVerbose) {
 }
 
 #ifndef _WIN32
-// Pages are converted on two threads, but a run says and writes what one thread would: every
-// entry, every warning and every repeated headword in the order of the walk, whichever thread
-// converted the page and whether the title a link needs was read before the page's turn or
-// after. A page too long to hold is converted in its turn among the others.
+// Pages are converted on two threads and data files copied on a third, but a run says and
+// writes what one thread would: every entry, every warning, every repeated headword and every
+// copy that failed in the order of the walk, whichever thread converted the page and whether
+// the title a link needs was read before the page's turn or after. A page too long to hold is
+// converted in its turn among the others.
 TEST(WalkTest, ManyPagesGiveTheirEntriesAndWarningsInWalkOrder) {
     constexpr int kPages = 60;
     auto name = [](int page) {
@@ -634,55 +635,60 @@ TEST(WalkTest, ManyPagesGiveTheirEntriesAndWarningsInWalkOrder) {
     };
     // Every tenth page repeats the title of the one before it.
     auto title = [&name](int page) { return "Page " + name(page % 10 == 9 ? page - 1 : page); };
+    const std::string longLine =
+        "<p>a line of the long page, which one thread converts in its turn</p>";
+    Workspace workspace;
     Tree tree;
+    std::map<std::string, std::string> pictures;
     std::string entries;
-    std::vector<std::string> warnings;
+    std::vector<std::string> said;
     for (int page = 0; page < kPages; ++page) {
-        std::string next = name((page + 1) % kPages);
-        std::string links = "<a href=\"" + next + ".html#top\">next</a> <a href=\"gone-" +
-                            name(page) + ".html\">gone</a>";
-        std::string text = "<title>" + title(page) + "</title>\r\n<body>\r\n" + links + "\r\n";
+        std::string path = "site/" + name(page) + ".html";
+        std::string gone = "gone-" + name(page) + ".html";
+        // "p03-gone.png" comes before "p03.html" in the walk, "p03.png" after it.
+        if (page % 7 == 3) {
+            std::string picture = "site/" + name(page) + "-gone.png";
+            fs::create_directories(workspace.Native("site"));
+            fs::create_symlink("nowhere.png", workspace.Native(picture));
+            said.push_back(ErrorLine(
+                Say("无法复制文件：" + workspace.Shown(picture) + "（文件或文件夹不存在）",
+                    "Cannot copy " + workspace.Shown(picture) + " (no such file or folder)")));
+        }
+        std::string text = "<title>" + title(page) + "</title>\r\n<body>\r\n<a href=\"" +
+                           name((page + 1) % kPages) + ".html#top\">next</a> <a href=\"" + gone +
+                           "\">gone</a>\r\n";
         std::string entry =
             Lines({title(page), "<a href=\"entry://" + title((page + 1) % kPages) +
                                     "#top\">next</a> <a href=\"entry://None\">gone</a>"});
-        if (page == 30) {
-            for (int line = 0; line < 30000; ++line) {
-                text += "<p>a line of the long page, which one thread converts in its turn</p>\r\n";
-                entry += Lines(
-                    {"<p>a line of the long page, which one thread converts in its turn</p>"});
-            }
+        for (int line = 0; page == 30 && line < 30000; ++line) {
+            text += longLine + "\r\n";
+            entry += Lines({longLine});
         }
-        tree.push_back({"site/" + name(page) + ".html", text});
+        tree.push_back({path, text});
+        tree.push_back({"site/" + name(page) + ".png", name(page)});
+        pictures[name(page) + ".png"] = name(page);
         entries += entry + "</>\r\n";
-        std::string path = "site/" + name(page) + ".html";
-        warnings.push_back(path + "|gone-" + name(page) + ".html");
-        if (page % 10 == 9) warnings.insert(warnings.end() - 1, path + "|" + title(page));
+        if (page % 10 == 9) {
+            std::string earlier = workspace.Shown("site/" + name(page - 1) + ".html");
+            said.push_back(WarningLine(Say(
+                "词头重复：\"" + title(page) + "\"：" + workspace.Shown(path) + " 与 " + earlier,
+                "Repeated headword \"" + title(page) + "\": " + workspace.Shown(path) + " and " +
+                    earlier)));
+        }
+        said.push_back(
+            WarningLine(Say("链接的网页不存在：" + workspace.Shown(path) + " 中的 \"" + gone +
+                                "\"（" + workspace.Shown("site/" + gone) + "）",
+                            "Linked page missing: \"" + gone + "\" in " + workspace.Shown(path) +
+                                " (" + workspace.Shown("site/" + gone) + ")")));
     }
-    Workspace workspace;
     workspace.Write(tree);
 
     CommandResult result = workspace.Convert("site", {"-v"});
 
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(workspace.Dictionary(), entries);
-    std::vector<std::string> want;
-    for (const std::string& warning : warnings) {
-        std::string path = warning.substr(0, warning.find('|'));
-        std::string what = warning.substr(warning.find('|') + 1);
-        std::string page = workspace.Shown(path);
-        if (what.starts_with("gone-")) {
-            want.push_back(WarningLine(Say("链接的网页不存在：" + page + " 中的 \"" + what +
-                                               "\"（" + workspace.Shown("site/" + what) + "）",
-                                           "Linked page missing: \"" + what + "\" in " + page +
-                                               " (" + workspace.Shown("site/" + what) + ")")));
-        } else {
-            std::string earlier = workspace.Shown(path.substr(0, path.size() - 6) + "8.html");
-            want.push_back(WarningLine(
-                Say("词头重复：\"" + what + "\"：" + page + " 与 " + earlier,
-                    "Repeated headword \"" + what + "\": " + page + " and " + earlier)));
-        }
-    }
-    EXPECT_EQ(SplitLines(result.err), want);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(workspace.Dictionary() == entries);
+    EXPECT_EQ(workspace.DataFiles(), pictures);
+    EXPECT_EQ(SplitLines(result.err), said);
 }
 #endif
 
