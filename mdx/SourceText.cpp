@@ -213,15 +213,18 @@ SourceEntries SourceText::ReadEntries(const std::function<void(const BuildProble
                 if (extraKeys != nullptr) extraKeys->OnEntry(currentKey, body);
                 m_record.Finish();
                 SourceEntry& entry = entries.back();
-                entry.recordOffset = records.Offset();
                 entry.recordSize = body.size();
-                records.Write(body);
+                // A record compressed here is read back as its block: its plain bytes need not
+                // go to the scratch file too.
                 if (body.size() >= kRecordBlockTarget && body.size() <= kLargestGroupInMemory) {
                     compressing.push_back(entries.size() - 1);
                     compressor.Submit(std::move(body));
                     body = std::move(spareBody);
                     while (compressor.InFlight() >= compressor.Capacity())
                         storeOldestBlock();
+                } else {
+                    entry.recordOffset = records.Offset();
+                    records.Write(body);
                 }
                 inEntry = false;
             } else {

@@ -30,7 +30,7 @@ inline constexpr std::size_t kLongKeyLength = 255;   // some builders refuse lon
 // holds a run's lists too while the text is read alongside it.
 struct SourceEntry {
     std::uint32_t keySize = 0;
-    std::uint64_t recordOffset = 0;  // in the scratch file
+    std::uint64_t recordOffset = 0;  // in the scratch file, when it has no block (below)
     std::uint64_t recordSize = 0;
     // A record big enough for a block of its own is compressed in the first pass already, into
     // a second scratch file: on two cores, a text read alongside the run that writes it is then
