@@ -36,21 +36,17 @@ void KeyIndex::AddEntry(std::string_view headword, std::string& body) {
     PageFacts facts = ReadPage(headword, body, TitleSaysIndex(headword));
     m_keyEntries.push_back(facts.isKeyEntry);
     if (facts.isKeyEntry) return;
-    if (!facts.twins.empty()) {
-        WriteWithAnchorTwins(body, facts.twins, m_twinnedBody);
-        body.swap(m_twinnedBody);
-    }
     if (facts.sendsTo) m_redirects.emplace(entry, m_texts.Add(facts.sendsTo->target));
     m_mainAnchors[entry] = m_texts.Add(facts.mainAnchor);
     m_mainAtTop[entry] = facts.mainAtTop;
     std::string ownFolded = FoldKey(headword);
     for (const PageKey& key : facts.keys)
         KeepPageKey(entry, key, ownFolded);
-    for (const std::string& anchor : facts.anchors) {
+    for (std::string_view anchor : facts.anchors) {
         std::string_view prefix = AnchorPrefix(anchor);
         if (prefix.empty()) continue;
         m_prefixes.Add(anchor, entry);
-        if (HasLetter(std::string_view(anchor).substr(prefix.size())))
+        if (HasLetter(anchor.substr(prefix.size())))
             m_anchors.push_back({entry, m_texts.Add(anchor)});
     }
     for (const IndexKey& key : facts.indexKeys) {
@@ -61,6 +57,11 @@ void KeyIndex::AddEntry(std::string_view headword, std::string& body) {
                      FoldKey(std::string_view(key.link.target).substr(hash + 1)) == folded;
         m_indexKeys.push_back({named, Fold(key.text, std::move(folded)), m_texts.Add(key.label),
                                m_texts.Add(key.link.target)});
+    }
+    // Last: the facts' anchors are views of the body as it was read.
+    if (!facts.twins.empty()) {
+        WriteWithAnchorTwins(body, facts.twins, m_twinnedBody);
+        body.swap(m_twinnedBody);
     }
 }
 

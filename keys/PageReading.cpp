@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <initializer_list>
 #include <unordered_set>
 
+#include "keys/Elements.h"
 #include "keys/HtmlTokenizer.h"
 #include "keys/KeyText.h"
 
@@ -20,40 +23,8 @@ constexpr std::size_t kMostTextOfRedirect = 200;
 // The most visible text any rule weighs.
 constexpr std::size_t kMostVisibleCounted = std::max(kMostTextOfRedirect, kMostTextAboveTop);
 
-bool IsHeading(std::string_view name) {
-    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
-}
-
-bool IsVoid(std::string_view name) {
-    static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
-                                                 "hr",    "img",    "input", "link", "meta",
-                                                 "param", "source", "track", "wbr"};
-    return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
-}
-
-// Elements whose place a reader cannot be sent to: no twin goes in front of them.
-bool IsUnseen(std::string_view name) {
-    return name == "script" || name == "style" || name == "link" || name == "meta" ||
-           name == "template" || name == "title" || name == "base" || name == "head" ||
-           name == "html" || name == "body";
-}
-
-bool IsList(std::string_view name) {
-    return name == "ul" || name == "ol" || name == "dl" || name == "table";
-}
-
-bool IsIndexItem(std::string_view name) { return name == "li" || name == "dt" || name == "tr"; }
-
-// Elements that may stand between a section's opening and its heading.
-bool IsWrapper(std::string_view name) {
-    return name == "div" || name == "section" || name == "article" || name == "header" ||
-           name == "hgroup" || name == "span" || name == "a";
-}
-
-bool HasClass(const HtmlToken& token, std::string_view wanted) {
-    const HtmlAttribute* classes = token.Attribute("class");
-    if (classes == nullptr || classes->value.find(wanted) == std::string_view::npos) return false;
-    std::string_view list = classes->value;
+// Whether the class list names one of `wanted`.
+bool HasClass(std::string_view list, std::initializer_list<std::string_view> wanted) {
     while (!list.empty()) {
         std::size_t begin = 0;
         while (begin < list.size() && IsHtmlSpace(list[begin]))
@@ -61,17 +32,44 @@ bool HasClass(const HtmlToken& token, std::string_view wanted) {
         std::size_t end = begin;
         while (end < list.size() && !IsHtmlSpace(list[end]))
             ++end;
-        if (list.substr(begin, end - begin) == wanted) return true;
+        std::string_view name = list.substr(begin, end - begin);
+        if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) return true;
         list.remove_prefix(end);
     }
     return false;
 }
 
 // A term that its class says is one: "glossterm" or "term".
-bool HasTermClass(const HtmlToken& token) {
-    const HtmlAttribute* classes = token.Attribute("class");
-    if (classes == nullptr || classes->value.find("term") == std::string_view::npos) return false;
-    return HasClass(token, "glossterm") || HasClass(token, "term");
+bool HasTermClass(const HtmlAttribute* classes) {
+    return classes != nullptr && HasClass(classes->value, {"term", "glossterm"});
+}
+
+// The attributes the rules read, found in one pass over a tag's.
+struct RuleAttributes {
+    const HtmlAttribute* id = nullptr;
+    const HtmlAttribute* name = nullptr;
+    const HtmlAttribute* href = nullptr;
+    const HtmlAttribute* classes = nullptr;
+    const HtmlAttribute* httpEquiv = nullptr;
+};
+
+RuleAttributes RuleAttributesOf(const HtmlToken& token) {
+    RuleAttributes found;
+    for (const HtmlAttribute& attribute : token.attributes) {
+        std::string_view name = attribute.name;
+        if (name == "id") {
+            found.id = &attribute;
+        } else if (name == "name") {
+            found.name = &attribute;
+        } else if (name == "href") {
+            found.href = &attribute;
+        } else if (name == "class") {
+            found.classes = &attribute;
+        } else if (name == "http-equiv") {
+            found.httpEquiv = &attribute;
+        }
+    }
+    return found;
 }
 
 bool IsBlank(std::string_view text) {
@@ -134,7 +132,7 @@ std::string WithoutQualifiers(std::string_view text) {
 class PageReader {
 public:
     PageReader(std::string_view headword, std::string_view body, bool mayBeIndex)
-        : m_headword(headword), m_tokens(body), m_mayBeIndex(mayBeIndex) {}
+        : m_headword(headword), m_body(body), m_tokens(body), m_mayBeIndex(mayBeIndex) {}
 
     PageFacts Read() {
         for (const HtmlToken* token = &m_tokens.Next(); token->kind != HtmlTokenKind::EndOfInput;
@@ -147,7 +145,7 @@ public:
                     OnEndTag(*token);
                     break;
                 case HtmlTokenKind::Text:
-                    OnText(token->text);
+                    OnText();
                     break;
                 default:
                     break;
@@ -168,10 +166,10 @@ private:
         bool active = false;
         std::string tag;
         std::string text;
-        std::string ownAnchor;
-        std::string innerAnchor;
-        std::string openedBy;   // the section or div that this heading opens
-        std::string preceding;  // an empty anchor just before it
+        std::string_view ownAnchor;
+        std::string_view innerAnchor;
+        std::string_view openedBy;   // the section or div that this heading opens
+        std::string_view preceding;  // an empty anchor just before it
         // A <dt>'s first <code>, <strong> or <b>: the name it shows.
         std::string shownName;
         std::string shownTag;
@@ -185,6 +183,11 @@ private:
         std::string text;
         bool fragment = false;
     };
+    struct ItemTerm {
+        std::string text;
+        std::string unqualified;  // without what qualifies it: "Behind (paint mode)" gives "Behind"
+        bool fromLink = false;
+    };
     struct IndexItem {
         bool real = false;     // not only a level that the lists skipped
         std::string termText;  // before its first link
@@ -193,54 +196,59 @@ private:
         bool sawLink = false;
         int cell = 0;
         int linkCell = -1;
-        std::string term;  // once decided
-        bool termFromLink = false;
+        ItemTerm term;
         bool termDecided = false;  // once its first link has begun, its term is what it is
+        // Before that, the term is made again only when the text it is made of has grown.
+        std::optional<std::size_t> termMadeOf;
     };
 
     void OnStartTag(const HtmlToken& token) {
         std::string_view name = token.name;
-        if (name == "script" || name == "style") m_inCode = std::string(name);
-        if (name == "svg" || name == "math") {
+        Element element = ElementOf(name);
+        if (element == Element::Script || element == Element::Style) m_inCode = element;
+        if (element == Element::Svg || element == Element::Math) {
             if (!token.selfClosing) ++m_foreignDepth;
             return;
         }
-        const HtmlAttribute* id = token.Attribute("id");
-        std::string_view anchor = id != nullptr ? id->value : std::string_view();
-        if (name == "a") OnAnchorStart(token, anchor);
+        RuleAttributes attributes = RuleAttributesOf(token);
+        std::string_view anchor =
+            attributes.id != nullptr ? attributes.id->value : std::string_view();
+        if (element == Element::A) OnAnchorStart(token, attributes, anchor);
         if (!anchor.empty()) {
-            m_facts.anchors.emplace_back(anchor);
-            if (name != "a" && m_foreignDepth == 0 && !IsUnseen(name))
-                m_twins.push_back({m_openAnchorAt.value_or(token.begin), std::string(anchor)});
+            anchor = Lasting(anchor);
+            m_facts.anchors.push_back(anchor);
+            if (element != Element::A && m_foreignDepth == 0 && !IsUnseen(element))
+                m_twins.push_back({m_openAnchorAt.value_or(token.begin), anchor});
         }
-        if (name == "meta" && token.Attribute("http-equiv") != nullptr) {
-            std::string equiv = CollapseSpaces(token.Attribute("http-equiv")->value);
+        if (element == Element::Meta && attributes.httpEquiv != nullptr) {
+            std::string equiv = CollapseSpaces(attributes.httpEquiv->value);
             std::transform(equiv.begin(), equiv.end(), equiv.begin(),
                            [](char c) { return static_cast<char>(c | 0x20); });
             if (equiv == "refresh") m_refresh = true;
         }
-        NoteEmptyAnchorStart(name, anchor);
-        NoteOpenedSection(name, anchor);
-        if (IsHeading(name)) StartHeading(name, anchor);
-        if (name == "dt" || name == "dd") FinishTerm();
-        if (name == "dt") StartTerm(anchor);
-        if (m_term.active && !m_term.shownDone && m_term.shownTag.empty() &&
-            (name == "code" || name == "strong" || name == "b"))
+        NoteEmptyAnchorStart(name, element, anchor);
+        NoteOpenedSection(element, anchor);
+        if (IsHeading(element)) StartHeading(name, anchor);
+        if (element == Element::Dt || element == Element::Dd) FinishTerm();
+        if (element == Element::Dt) StartTerm(anchor);
+        if (m_term.active && !m_term.shownDone && m_term.shownTag.empty() && ShowsName(element))
             m_term.shownTag = std::string(name);
         if (m_word.active && name == m_word.tag) ++m_word.depth;
-        if (!m_word.active && (name == "dfn" || HasTermClass(token))) StartWord(name, anchor);
-        if (!anchor.empty()) m_lastAnchor.assign(anchor);
-        if (m_mayBeIndex) OnIndexStartTag(token);
+        if (!m_word.active && (element == Element::Dfn || HasTermClass(attributes.classes)))
+            StartWord(name, anchor);
+        if (!anchor.empty()) m_lastAnchor = anchor;
+        if (m_mayBeIndex) OnIndexStartTag(element);
     }
 
     void OnEndTag(const HtmlToken& token) {
         std::string_view name = token.name;
-        if (name == m_inCode) m_inCode.clear();
-        if (name == "svg" || name == "math") {
+        Element element = ElementOf(name);
+        if (m_inCode == element) m_inCode.reset();
+        if (element == Element::Svg || element == Element::Math) {
             if (m_foreignDepth > 0) --m_foreignDepth;
             return;
         }
-        if (name == "a") {
+        if (element == Element::A) {
             m_openAnchorAt.reset();
             if (!m_items.empty()) m_items.back().inLink = false;
         }
@@ -248,24 +256,42 @@ private:
             m_precedingAnchor = m_emptyAnchor;
             m_emptyAnchorTag.clear();
         }
-        if (IsHeading(name)) FinishHeading();
-        if (name == "dt" || name == "dl") FinishTerm();
+        if (IsHeading(element)) FinishHeading();
+        if (element == Element::Dt || element == Element::Dl) FinishTerm();
         if (m_term.active && name == m_term.shownTag) {
             m_term.shownTag.clear();
             m_term.shownDone = true;
         }
         if (m_word.active && name == m_word.tag && m_word.depth-- == 0) FinishWord();
-        if (m_mayBeIndex) OnIndexEndTag(name);
+        if (m_mayBeIndex) OnIndexEndTag(element);
     }
 
-    void OnText(std::string_view text) {
-        if (!m_inCode.empty() || m_foreignDepth > 0) return;
+    // A view that lasts as long as the facts: the text itself where it lies in the body, as
+    // nearly every attribute value does, else a copy that the facts keep.
+    std::string_view Lasting(std::string_view text) {
+        std::less_equal<const char*> atOrBefore;
+        if (atOrBefore(m_body.data(), text.data()) &&
+            atOrBefore(text.data() + text.size(), m_body.data() + m_body.size()))
+            return text;
+        return m_facts.ownTexts.emplace_back(text);
+    }
+
+    void OnText() {
+        if (m_inCode || m_foreignDepth > 0) return;
+        // Most text is read by no rule: it is decoded only for one that reads it.
+        bool counted = m_visibleText <= kMostVisibleCounted;
+        bool endsWait =
+            !m_precedingAnchor.empty() || !m_emptyAnchorTag.empty() || !m_openedSection.empty();
+        bool captured = m_heading.active || m_term.active || m_word.active ||
+                        (m_mayBeIndex && HasItemAtDepth());
+        if (!counted && !endsWait && !captured) return;
+        std::string_view text = m_tokens.Text();
         // Only small counts are ever compared: past them, a page's long text need not be counted.
-        if (m_visibleText <= kMostVisibleCounted) m_visibleText += CountVisible(text);
+        if (counted) m_visibleText += CountVisible(text);
         if (!IsBlank(text)) {
-            m_precedingAnchor.clear();
+            m_precedingAnchor = {};
             m_emptyAnchorTag.clear();
-            m_openedSection.clear();
+            m_openedSection = {};
         }
         if (m_heading.active) m_heading.text.append(text);
         if (m_term.active) {
@@ -276,47 +302,48 @@ private:
         if (m_mayBeIndex) OnIndexText(text);
     }
 
-    void OnAnchorStart(const HtmlToken& token, std::string_view& anchor) {
+    void OnAnchorStart(const HtmlToken& token, const RuleAttributes& attributes,
+                       std::string_view& anchor) {
         // A new <a> closes one still open, as browsers read it.
         m_openAnchorAt = token.begin;
-        const HtmlAttribute* name = token.Attribute("name");
-        if (anchor.empty() && name != nullptr) anchor = name->value;
+        if (anchor.empty() && attributes.name != nullptr) anchor = attributes.name->value;
         if (!anchor.empty()) {
-            m_anchorNames.emplace(anchor);
-            if (m_heading.active && m_heading.innerAnchor.empty())
-                m_heading.innerAnchor.assign(anchor);
-            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor.assign(anchor);
+            anchor = Lasting(anchor);
+            m_anchorNames.push_back(anchor);
+            if (m_heading.active && m_heading.innerAnchor.empty()) m_heading.innerAnchor = anchor;
+            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor = anchor;
         }
-        const HtmlAttribute* href = token.Attribute("href");
-        if (href == nullptr) return;
+        if (attributes.href == nullptr) return;
         ++m_links;
-        std::string_view value = href->value;
+        std::string_view value = attributes.href->value;
         if (!value.starts_with(kEntryScheme)) return;
-        EntryLink link{std::string(value.substr(kEntryScheme.size()))};
-        if (std::string_view(link.target).substr(0, m_headword.size()) == m_headword &&
-            (link.target.size() == m_headword.size() || link.target[m_headword.size()] == '#'))
+        std::string_view target = value.substr(kEntryScheme.size());
+        if (target.substr(0, m_headword.size()) == m_headword &&
+            (target.size() == m_headword.size() || target[m_headword.size()] == '#'))
             return;  // to itself
         ++m_entryLinks;
-        if (!m_firstEntryLink) m_firstEntryLink = link;
+        if (!m_firstEntryLink) m_firstEntryLink = EntryLink{std::string(target)};
         if (m_mayBeIndex) {
-            m_placesLinked.insert(link.target);
-            OnIndexLink(std::move(link));
+            m_placesLinked.emplace(target);
+            OnIndexLink(EntryLink{std::string(target)});
         }
     }
 
     // An element with an anchor and nothing in it, such as <a name="x"></a>: a heading or term
     // right after it is at that anchor.
-    void NoteEmptyAnchorStart(std::string_view name, std::string_view anchor) {
-        if (anchor.empty() || IsVoid(name)) return;
-        m_emptyAnchor.assign(anchor);
+    void NoteEmptyAnchorStart(std::string_view name, Element element, std::string_view anchor) {
+        if (anchor.empty() || IsVoid(element)) return;
+        m_emptyAnchor = anchor;
         m_emptyAnchorTag.assign(name);
     }
 
-    void NoteOpenedSection(std::string_view name, std::string_view anchor) {
-        if ((name == "section" || name == "div" || name == "article") && !anchor.empty()) {
-            m_openedSection.assign(anchor);
-        } else if (!IsWrapper(name) && !IsHeading(name)) {
-            m_openedSection.clear();
+    void NoteOpenedSection(Element element, std::string_view anchor) {
+        bool opens =
+            element == Element::Section || element == Element::Div || element == Element::Article;
+        if (opens && !anchor.empty()) {
+            m_openedSection = anchor;
+        } else if (!IsWrapper(element) && !IsHeading(element)) {
+            m_openedSection = {};
         }
     }
 
@@ -334,10 +361,10 @@ private:
     void FinishHeading() {
         if (!m_heading.active) return;
         m_heading.active = false;
-        const std::string& anchor = !m_heading.ownAnchor.empty()     ? m_heading.ownAnchor
-                                    : !m_heading.openedBy.empty()    ? m_heading.openedBy
-                                    : !m_heading.innerAnchor.empty() ? m_heading.innerAnchor
-                                                                     : m_heading.preceding;
+        std::string_view anchor = !m_heading.ownAnchor.empty()     ? m_heading.ownAnchor
+                                  : !m_heading.openedBy.empty()    ? m_heading.openedBy
+                                  : !m_heading.innerAnchor.empty() ? m_heading.innerAnchor
+                                                                   : m_heading.preceding;
         std::string text = CleanedText(m_heading.text);
         if (anchor.empty() || !HasLetter(text)) return;
         bool h1 = m_heading.tag == "h1";
@@ -362,13 +389,13 @@ private:
     void FinishTerm() {
         if (!m_term.active) return;
         m_term.active = false;
-        const std::string& anchor = !m_term.ownAnchor.empty()     ? m_term.ownAnchor
-                                    : !m_term.innerAnchor.empty() ? m_term.innerAnchor
-                                                                  : m_term.preceding;
+        std::string_view anchor = !m_term.ownAnchor.empty()     ? m_term.ownAnchor
+                                  : !m_term.innerAnchor.empty() ? m_term.innerAnchor
+                                                                : m_term.preceding;
         if (anchor.empty()) return;
         bool dotted = IsDottedIdentifier(anchor);
         if (dotted) {
-            Offer(KeyRule::Term, anchor, anchor, anchor);
+            Offer(KeyRule::Term, std::string(anchor), anchor, anchor);
             for (std::string_view tail : DottedTails(anchor))
                 Offer(KeyRule::Term, std::string(tail), anchor, anchor);
         }
@@ -387,7 +414,7 @@ private:
         m_word = Capture{};
         m_word.active = true;
         m_word.tag = std::string(name);
-        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : std::string(anchor);
+        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : anchor;
     }
 
     void FinishWord() {
@@ -398,20 +425,18 @@ private:
             Offer(KeyRule::Word, text, m_word.ownAnchor, text);
     }
 
-    void Offer(KeyRule rule, std::string text, const std::string& anchor,
-               const std::string& label) {
-        m_facts.keys.push_back({rule, std::move(text), anchor, label});
+    void Offer(KeyRule rule, std::string text, std::string_view anchor, std::string_view label) {
+        m_facts.keys.push_back({rule, std::move(text), std::string(anchor), std::string(label)});
     }
 
     // ---- The page as an index --------------------------------------------------------------
 
-    void OnIndexStartTag(const HtmlToken& token) {
-        std::string_view name = token.name;
-        if (IsList(name)) {
+    void OnIndexStartTag(Element element) {
+        if (IsList(element)) {
             ++m_listDepth;
             return;
         }
-        if (IsIndexItem(name)) {
+        if (IsIndexItem(element)) {
             // An item ends where the next one of its level, or of a level above, begins.
             FinishIndexItems(m_listDepth);
             m_items.resize(static_cast<std::size_t>(m_listDepth) + 1);
@@ -419,11 +444,12 @@ private:
             m_items.back().real = true;
             return;
         }
-        if ((name == "td" || name == "th") && HasItemAtDepth()) ++m_items.back().cell;
+        if ((element == Element::Td || element == Element::Th) && HasItemAtDepth())
+            ++m_items.back().cell;
     }
 
-    void OnIndexEndTag(std::string_view name) {
-        if (IsList(name) && m_listDepth > 0) {
+    void OnIndexEndTag(Element element) {
+        if (IsList(element) && m_listDepth > 0) {
             FinishIndexItems(m_listDepth);
             --m_listDepth;
         }
@@ -466,28 +492,21 @@ private:
 
     // The term an item lists: the text before its first link as it stands ("Behind (paint
     // mode)"), else that link's text without what qualifies it ("abs() (built-in function)").
-    // Decided once: an item's nested items ask for it again and again.
-    static std::string ItemTerm(IndexItem& item, bool& fromLink) {
-        if (!item.termDecided) {
-            item.term = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
-            item.termFromLink = item.term.empty();
-            if (item.termFromLink && !item.links.empty())
-                item.term = WithoutQualifiers(item.links.front().text);
-            item.termDecided = item.sawLink || !item.links.empty();
-        }
-        fromLink = item.termFromLink;
-        return item.term;
-    }
-
-    // The terms of the items an item is nested in, nearest first.
-    std::vector<std::string> ParentTerms(std::size_t level) {
-        std::vector<std::string> terms;
-        for (std::size_t parent = level; parent-- > 0;) {
-            bool fromLink = false;
-            std::string term = ItemTerm(m_items[parent], fromLink);
-            if (!term.empty()) terms.push_back(std::move(term));
-        }
-        return terms;
+    // Made once it is decided, or as long as the text it is made of stays the same: an item's
+    // nested items ask for it again and again.
+    static const ItemTerm& TermOf(IndexItem& item) {
+        bool made =
+            item.termDecided || (item.termMadeOf == item.termText.size() && item.links.empty());
+        if (made) return item.term;
+        ItemTerm& term = item.term;
+        term.text = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
+        term.fromLink = term.text.empty();
+        if (term.fromLink && !item.links.empty())
+            term.text = WithoutQualifiers(item.links.front().text);
+        term.unqualified = WithoutQualifiers(term.text);
+        item.termDecided = item.sawLink || !item.links.empty();
+        item.termMadeOf = item.termText.size();
+        return term;
     }
 
     // An item is keyed by its own term, and a nested one by the terms of the items it is nested
@@ -497,21 +516,28 @@ private:
     void GiveIndexKeys(std::size_t level) {
         IndexItem& item = m_items[level];
         if (item.links.empty()) return;
-        bool fromLink = false;
-        std::string own = ItemTerm(item, fromLink);
-        std::vector<std::string> parents = ParentTerms(level);
+        const ItemTerm& own = TermOf(item);
+        // The terms of the items it is nested in, nearest first.
+        std::vector<const ItemTerm*>& terms = m_itemTerms;
+        terms.clear();
+        for (std::size_t parent = level; parent-- > 0;) {
+            const ItemTerm& term = TermOf(m_items[parent]);
+            if (!term.text.empty()) terms.push_back(&term);
+        }
+        bool nested = !terms.empty();
         // A link-only item whose link names a page but no place in it is navigation, not an
         // entry of the index.
-        if (fromLink && parents.empty() && !item.links.front().fragment) return;
-        std::string ownText = fromLink ? CollapseSpaces(item.links.front().text) : own;
-        std::string label = parents.empty()            ? ownText
-                            : ownText.starts_with("(") ? parents.front() + " " + ownText
-                                                       : parents.front() + ": " + ownText;
-        if (parents.empty() || !fromLink) parents.insert(parents.begin(), own);
-        for (const std::string& key : parents) {
+        if (own.fromLink && !nested && !item.links.front().fragment) return;
+        std::string ownText = own.fromLink ? CollapseSpaces(item.links.front().text) : own.text;
+        std::string label = !nested                    ? ownText
+                            : ownText.starts_with("(") ? terms.front()->text + " " + ownText
+                                                       : terms.front()->text + ": " + ownText;
+        if (!nested || !own.fromLink) terms.insert(terms.begin(), &own);
+        for (const ItemTerm* term : terms) {
+            const std::string& key = term->text;
             if (key.empty()) continue;
             // "Behind (paint mode)" is also found as "Behind".
-            std::string unqualified = WithoutQualifiers(key);
+            const std::string& unqualified = term->unqualified;
             for (const IndexLink& link : item.links) {
                 m_indexKeys.push_back({key, label, link.link});
                 if (unqualified != key && !unqualified.empty())
@@ -535,27 +561,31 @@ private:
 
     // An id that an <a> of the page carries already needs no twin: readers find that one.
     void KeepTwinsWithoutAnchor() {
-        for (AnchorTwin& twin : m_twins) {
-            if (m_anchorNames.count(twin.id) == 0) m_facts.twins.push_back(std::move(twin));
+        std::sort(m_anchorNames.begin(), m_anchorNames.end());
+        for (const AnchorTwin& twin : m_twins) {
+            if (!std::binary_search(m_anchorNames.begin(), m_anchorNames.end(), twin.id))
+                m_facts.twins.push_back(twin);
         }
     }
 
     std::string_view m_headword;
+    std::string_view m_body;
     HtmlTokenizer m_tokens;
     bool m_mayBeIndex;
     PageFacts m_facts;
 
-    std::string m_inCode;  // the <script> or <style> the text is in
+    std::optional<Element> m_inCode;  // the <script> or <style> the text is in
     int m_foreignDepth = 0;
     std::optional<std::size_t> m_openAnchorAt;
     std::vector<AnchorTwin> m_twins;
-    std::unordered_set<std::string> m_anchorNames;
+    std::vector<std::string_view> m_anchorNames;  // of <a> elements
 
-    std::string m_lastAnchor;
-    std::string m_emptyAnchor;
+    // The anchors below are views of the body or of the facts' own texts.
+    std::string_view m_lastAnchor;
+    std::string_view m_emptyAnchor;
     std::string m_emptyAnchorTag;
-    std::string m_precedingAnchor;
-    std::string m_openedSection;
+    std::string_view m_precedingAnchor;
+    std::string_view m_openedSection;
     Capture m_heading;
     Capture m_term;
     Capture m_word;
@@ -569,6 +599,7 @@ private:
 
     int m_listDepth = 0;
     std::vector<IndexItem> m_items;
+    std::vector<const ItemTerm*> m_itemTerms;  // room for GiveIndexKeys
     std::vector<IndexKey> m_indexKeys;
     std::unordered_set<std::string> m_placesLinked;  // in other pages
 };

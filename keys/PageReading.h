@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,15 +50,20 @@ struct IndexKey {
 // An <a name="id"></a> to put in front of the element at `at` (the offset in the body).
 struct AnchorTwin {
     std::size_t at = 0;
-    std::string id;
+    std::string_view id;  // a view as PageFacts::anchors are
 };
 
 struct PageFacts {
     std::vector<PageKey> keys;
     std::vector<IndexKey> indexKeys;  // only when the page reads as an index
     std::vector<AnchorTwin> twins;
-    // Every anchor of the page (ids, names of <a>), in order: some spell words.
-    std::vector<std::string> anchors;
+    // Every anchor of the page (ids, names of <a>), in order: some spell words. Views of the
+    // body where it holds them as they are (nearly always), else of ownTexts: valid as long as
+    // both the body and the facts.
+    std::vector<std::string_view> anchors;
+    // The anchors that are written otherwise than they read (a reference in them); a deque,
+    // whose texts stay where they are as it grows, and when the facts are moved.
+    std::deque<std::string> ownTexts;
     // Where the page's own content begins: the anchor of its first <h1>, else of its first
     // heading, that has one; and whether little enough comes before it that a reader sent to
     // the top of the page sees it (pages that begin with a long menu or table of contents do

@@ -88,8 +88,9 @@ TEST(PageReadingTest, ATexinfoPageGivesItsSectionAndDefinitions) {
     EXPECT_EQ(KeysOf(facts),
               (std::vector<KeyTuple>{{KeyRule::Heading, "Utility Functions", "Utility-Functions-1"},
                                      {KeyRule::Term, "abs", "index-abs"}}));
-    EXPECT_EQ(facts.anchors, (std::vector<std::string>{"Utility-Functions", "Utility-Functions-1",
-                                                       "XREFabs", "index-abs"}));
+    EXPECT_EQ(facts.anchors,
+              (std::vector<std::string_view>{"Utility-Functions", "Utility-Functions-1", "XREFabs",
+                                             "index-abs"}));
 }
 
 // DocBook: a heading deep in the title page of the section whose id is its own, an <a id>
@@ -137,6 +138,21 @@ TEST(PageReadingTest, ElementIdsGetATwinThatReadersScrollTo) {
     // A body that has its twins already gets none again.
     std::string twinned = WithAnchorTwins(body, facts.twins);
     EXPECT_TRUE(ReadPage("p", twinned, false).twins.empty());
+}
+
+// An anchor read otherwise than it is written (a reference in it, or in a tag that is read by its
+// states: upper case, an unquoted value) is read as a browser reads it, and outlives the tag.
+TEST(PageReadingTest, AnchorsWrittenWithReferencesReadAsTheyRead) {
+    std::string body =
+        "<p id=\"a&amp;b\">x</p><P ID=C>y</P><A NAME=\"d&#233;\"></A><h2 id=\"e&lt;\">E</h2>"
+        "<div id=f>z</div>";
+    PageFacts read = ReadPage("p", body, false);
+    PageFacts facts = std::move(read);
+    EXPECT_EQ(facts.anchors, (std::vector<std::string_view>{"a&b", "C", "d\xC3\xA9", "e<", "f"}));
+    EXPECT_EQ(WithAnchorTwins(body, facts.twins),
+              "<a name=\"a&amp;b\"></a><p id=\"a&amp;b\">x</p><a name=\"C\"></a><P ID=C>y</P>"
+              "<A NAME=\"d&#233;\"></A><a name=\"e&lt;\"></a><h2 id=\"e&lt;\">E</h2>"
+              "<a name=\"f\"></a><div id=f>z</div>");
 }
 
 TEST(PageReadingTest, APageThatOnlySendsTheReaderOnLeadsWhereItSends) {
