@@ -1,8 +1,9 @@
-// folion-keys-speed SOURCE_TEXT [RUNS]: the CPU that the keys people type take on a dictionary
-// source text, apart from the rest of a build: the entries are read into memory first, as the
-// build's first pass gives them, and then, RUNS times (default 5), read for keys, kept, and
-// handed out. Prints the least time of each step over the runs, and what the keys came to, which
-// must not change when only the speed does.
+// folion-keys-speed SOURCE_TEXT [RUNS] [PARTS]: the CPU that the keys people type take on a
+// dictionary source text, apart from the rest of a build: the entries are read into memory first,
+// as the build's first pass gives them, and then, RUNS times (default 5), read for keys, kept, and
+// handed out in PARTS parts (default 2, as a build on two cores does). Prints the least time of
+// each step over the runs, and what the keys came to, which must not change when only the speed
+// does.
 //
 //   tokens  the HTML tokenizer alone on every entry, its text read only where a rule would
 //   read    ReadPage on every entry: the tokenizer and the page reader
@@ -37,7 +38,7 @@ public:
     void OnEntry(std::string_view headword, std::string& body) override {
         entries.push_back({std::string(headword), body});
     }
-    void Finish(const std::function<void(std::string_view, std::string_view)>&) override {}
+    void Finish(std::size_t, const Give&) override {}
 };
 
 // The CPU of the whole process (every thread), in seconds.
@@ -59,12 +60,21 @@ struct Spent {
 };
 
 template <typename Step>
-void Measure(Spent& least, Step step) {
+Spent Spend(Step step) {
     double cpu = ProcessSeconds();
     double wall = WallSeconds();
     step();
-    least.cpu = std::min(least.cpu, ProcessSeconds() - cpu);
-    least.wall = std::min(least.wall, WallSeconds() - wall);
+    return {ProcessSeconds() - cpu, WallSeconds() - wall};
+}
+
+void KeepLeast(Spent& least, Spent spent) {
+    least.cpu = std::min(least.cpu, spent.cpu);
+    least.wall = std::min(least.wall, spent.wall);
+}
+
+template <typename Step>
+void Measure(Spent& least, Step step) {
+    KeepLeast(least, Spend(step));
 }
 
 }  // namespace
@@ -75,6 +85,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    std::size_t parts = argc > 3 ? static_cast<std::size_t>(std::atoi(argv[3])) : 2;
     std::u16string typed;
     folion::platform::decode(folion::platform::utf8CodePage(), argv[1], typed);
     // Paths are in Windows form inside the program.
@@ -96,7 +107,7 @@ int main(int argc, char** argv) {
 
     Spent tokens, read, add, finish;
     std::size_t keys = 0, keyBytes = 0, twinnedBytes = 0;
-    std::vector<std::string> bodies;
+    std::string body;
     std::size_t tokenCount = 0;
     for (int run = 0; run < runs; ++run) {
         Measure(tokens, [&] {
@@ -114,22 +125,29 @@ int main(int argc, char** argv) {
                 keys += facts.keys.size() > 1000000 ? 1 : 0;  // keeps the reading
             }
         });
-        bodies.clear();
-        for (const Entry& entry : collector.entries)
-            bodies.push_back(entry.body);
+        // Each body in the room that those before it left, as the build's first pass has it.
         folion::keys::KeyIndex index;
-        Measure(add, [&] {
-            for (std::size_t i = 0; i < bodies.size(); ++i)
-                index.AddEntry(collector.entries[i].headword, bodies[i]);
-        });
+        Spent adding{0, 0};
         keys = keyBytes = twinnedBytes = 0;
-        for (const std::string& body : bodies)
+        for (const Entry& entry : collector.entries) {
+            body.assign(entry.body);
+            Spent spent = Spend([&] { index.AddEntry(entry.headword, body); });
+            adding.cpu += spent.cpu;
+            adding.wall += spent.wall;
             twinnedBytes += body.size();
+        }
+        KeepLeast(add, adding);
         Measure(finish, [&] {
-            index.Finish([&](std::string_view key, std::string_view record) {
-                ++keys;
-                keyBytes += key.size() + record.size();
-            });
+            std::vector<std::pair<std::size_t, std::size_t>> given(parts);  // keys, bytes
+            index.Finish(parts,
+                         [&](std::size_t part, std::string_view key, std::string_view record) {
+                             ++given[part].first;
+                             given[part].second += key.size() + record.size();
+                         });
+            for (const auto& [partKeys, partBytes] : given) {
+                keys += partKeys;
+                keyBytes += partBytes;
+            }
         });
     }
     std::printf(
@@ -139,6 +157,6 @@ int main(int argc, char** argv) {
     std::printf("tokens  %.4f s CPU  %.4f s wall\n", tokens.cpu, tokens.wall);
     std::printf("read    %.4f s CPU  %.4f s wall\n", read.cpu, read.wall);
     std::printf("add     %.4f s CPU  %.4f s wall\n", add.cpu, add.wall);
-    std::printf("finish  %.4f s CPU  %.4f s wall\n", finish.cpu, finish.wall);
+    std::printf("finish  %.4f s CPU  %.4f s wall  (%zu parts)\n", finish.cpu, finish.wall, parts);
     return 0;
 }

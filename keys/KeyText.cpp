@@ -159,10 +159,15 @@ std::string CollapseSpaces(std::string_view text) {
     std::string collapsed;
     collapsed.reserve(text.size());
     bool pendingSpace = false;
+    auto plainAscii = [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x80;
+    };
     for (std::size_t at = 0; at < text.size();) {
         std::size_t begin = at;
-        char32_t c = NextCharacter(text, at);
-        if (IsSpace(c)) {
+        // A run of ASCII that is no white space passes whole: most of a text is one.
+        while (at < text.size() && plainAscii(text[at]))
+            ++at;
+        if (at == begin && IsSpace(NextCharacter(text, at))) {
             pendingSpace = !collapsed.empty();
             continue;
         }
@@ -175,6 +180,12 @@ std::string CollapseSpaces(std::string_view text) {
 
 std::string FoldKey(std::string_view key) {
     std::string folded;
+    FoldKey(key, folded);
+    return folded;
+}
+
+void FoldKey(std::string_view key, std::string& folded) {
+    folded.clear();
     folded.reserve(key.size());
     bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii) {
@@ -186,19 +197,18 @@ std::string FoldKey(std::string_view key) {
             *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         }
         folded.resize(static_cast<std::size_t>(out - folded.data()));
-        if (!folded.empty()) return folded;
+        if (!folded.empty()) return;
     }
     for (std::size_t at = 0; at < key.size();) {
         char32_t c = NextCharacter(key, at);
         if (IsSpace(c) || IsAsciiPunctuation(c)) continue;
         AppendUtf8(folded, UpperCase(c));
     }
-    if (!folded.empty()) return folded;
+    if (!folded.empty()) return;
     for (std::size_t at = 0; at < key.size();) {
         char32_t c = NextCharacter(key, at);
         if (!IsSpace(c)) AppendUtf8(folded, UpperCase(c));
     }
-    return folded;
 }
 
 std::string_view WithoutNumbering(std::string_view text) {
@@ -316,35 +326,45 @@ bool HasLetter(std::string_view text) {
 
 std::string EscapeHtml(std::string_view text) {
     std::string escaped;
+    AppendEscapedHtml(escaped, text);
+    return escaped;
+}
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
     auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '`'; };
-    std::size_t plain = 0;
-    while (plain < text.size() && !special(text[plain]))
-        ++plain;
-    if (plain == text.size()) return std::string(text);
-    escaped.reserve(text.size() + 16);
-    escaped.append(text.substr(0, plain));
-    for (char c : text.substr(plain)) {
-        switch (c) {
+    // Most texts hold nothing to escape. A loop that does not stop at the first special
+    // character tells so many bytes at a time.
+    unsigned char any = 0;
+    for (char c : text)
+        any |= static_cast<unsigned char>(special(c));
+    if (any == 0) {
+        out.append(text);
+        return;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t plain = at;
+        while (plain < text.size() && !special(text[plain]))
+            ++plain;
+        out.append(text.substr(at, plain - at));
+        if (plain == text.size()) return;
+        switch (text[plain]) {
             case '&':
-                escaped += "&amp;";
+                out += "&amp;";
                 break;
             case '<':
-                escaped += "&lt;";
+                out += "&lt;";
                 break;
             case '>':
-                escaped += "&gt;";
+                out += "&gt;";
                 break;
             case '"':
-                escaped += "&quot;";
-                break;
-            case '`':
-                escaped += "&#96;";
+                out += "&quot;";
                 break;
             default:
-                escaped += c;
+                out += "&#96;";
         }
+        at = plain + 1;
     }
-    return escaped;
 }
 
 }  // namespace folion::keys

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <unordered_set>
@@ -39,9 +40,13 @@ bool HasClass(std::string_view list, std::initializer_list<std::string_view> wan
     return false;
 }
 
-// A term that its class says is one: "glossterm" or "term".
+// A term that its class says is one: "glossterm" or "term". Both hold "term", which nearly no
+// class list does: most are shorter.
 bool HasTermClass(const HtmlAttribute* classes) {
-    return classes != nullptr && HasClass(classes->value, {"term", "glossterm"});
+    if (classes == nullptr || classes->value.size() < 4 ||
+        classes->value.find("term") == std::string_view::npos)
+        return false;
+    return HasClass(classes->value, {"term", "glossterm"});
 }
 
 // The attributes the rules read, found in one pass over a tag's.
@@ -324,7 +329,8 @@ private:
         ++m_entryLinks;
         if (!m_firstEntryLink) m_firstEntryLink = EntryLink{std::string(target)};
         if (m_mayBeIndex) {
-            m_placesLinked.emplace(target);
+            // Only whether there are kIndexLinks places counts.
+            if (m_placesLinked.size() < kIndexLinks) m_placesLinked.emplace(target);
             OnIndexLink(EntryLink{std::string(target)});
         }
     }
@@ -631,22 +637,34 @@ bool TitleSaysIndex(std::string_view title) {
 }
 
 std::string WithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins) {
-    std::string out;
-    WriteWithAnchorTwins(body, twins, out);
+    std::string out(body);
+    AddAnchorTwins(out, twins);
     return out;
 }
 
-void WriteWithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins,
-                          std::string& out) {
-    out.clear();
-    out.reserve(body.size() + twins.size() * 24);
-    std::size_t copied = 0;
+void AddAnchorTwins(std::string& body, const std::vector<AnchorTwin>& twins) {
+    if (twins.empty()) return;
+    // The twins are written first, while their ids are still where they were read.
+    std::string written;
+    std::vector<std::size_t> ends;  // of each twin in `written`
     for (const AnchorTwin& twin : twins) {
-        out.append(body.substr(copied, twin.at - copied));
-        copied = twin.at;
-        out.append("<a name=\"").append(EscapeHtml(twin.id)).append("\"></a>");
+        written.append("<a name=\"");
+        AppendEscapedHtml(written, twin.id);
+        written.append("\"></a>");
+        ends.push_back(written.size());
     }
-    out.append(body.substr(copied));
+    // Then from the last twin back, the bytes after each move past it and the twins before it,
+    // once each, into the room the body grew by.
+    std::size_t end = body.size();
+    body.resize(body.size() + written.size());
+    char* bytes = body.data();
+    for (std::size_t i = twins.size(); i-- > 0;) {
+        std::size_t at = twins[i].at;
+        std::size_t before = i == 0 ? 0 : ends[i - 1];  // the twins in front of this one
+        std::memmove(bytes + at + ends[i], bytes + at, end - at);
+        std::memcpy(bytes + at + before, written.data() + before, ends[i] - before);
+        end = at;
+    }
 }
 
 }  // namespace folion::keys

@@ -91,10 +91,9 @@ bool TitleSaysIndex(std::string_view title);
 
 // The body with each twin written in front of its element.
 std::string WithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins);
-// The same into `out`, whose room is used again: a page's body may be megabytes, and taking
-// fresh memory for each costs more than the copy.
-void WriteWithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins,
-                          std::string& out);
+// The same in the body itself, whose twins may be views of it: a page's body may be megabytes,
+// and a copy of it takes fresh memory, which costs more than moving its bytes where they are.
+void AddAnchorTwins(std::string& body, const std::vector<AnchorTwin>& twins);
 
 // How an extra key's entry begins, so that a build that meets one in the source text knows it.
 inline constexpr std::string_view kKeyEntryStart = "<div class=\"folion-keys\">";

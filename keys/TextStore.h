@@ -15,6 +15,7 @@ public:
         std::uint32_t piece = 0;
         std::uint32_t at = 0;
         std::uint32_t size = 0;
+        bool operator==(const Ref&) const = default;
     };
 
     Ref Add(std::string_view text);

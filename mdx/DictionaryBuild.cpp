@@ -1,7 +1,9 @@
 #include "mdx/DictionaryBuild.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -34,7 +36,8 @@ constexpr std::u16string_view kBuildFileEndings[] = {
 };
 
 // The records of the extra keys, written to a scratch file of their own as they are given and
-// read back in key order.
+// read back in key order. The keys come in parts, one a core, given at the same time: each part's
+// records and sort keys are made on its own thread, and only their writing takes turns.
 class ExtraRecords {
 public:
     explicit ExtraRecords(WideText path) : m_path(std::move(path)), m_own({m_path}) {}
@@ -44,27 +47,31 @@ public:
     std::int64_t Take(ExtraKeys* extraKeys, std::vector<KeyEntry>& keys) {
         if (extraKeys == nullptr) return 0;
         OutputFile out(m_path);
-        RecordText text;
-        std::string record;
-        extraKeys->Finish([&](std::string_view key, std::string_view lines) {
-            if (lines.starts_with(kLinkStart)) {
-                record = LinkRecord(lines.substr(kLinkStart.size()));
-            } else {
-                record.clear();
-                text.Begin(record);
-                for (std::size_t begin = 0; begin <= lines.size();) {
-                    std::size_t end = std::min(lines.find('\n', begin), lines.size());
-                    text.AddLine(lines.substr(begin, end - begin));
-                    begin = end + 1;
+        std::mutex writing;
+        std::vector<Part> parts(
+            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts));
+        extraKeys->Finish(
+            parts.size(), [&](std::size_t index, std::string_view key, std::string_view lines) {
+                Part& part = parts[index];
+                part.MakeRecord(lines);
+                std::uint64_t offset = 0;
+                {
+                    std::lock_guard<std::mutex> lock(writing);
+                    offset = out.Offset();
+                    out.Write(part.record);
                 }
-                text.Finish();
-            }
-            keys.push_back({std::string(key), MdxSortKey(key), record.size(), m_offsets.size()});
-            m_offsets.push_back(out.Offset());
-            out.Write(record);
-        });
+                part.keys.push_back({std::string(key), MdxSortKey(key), part.record.size(), 0});
+                part.offsets.push_back(offset);
+            });
         std::uint64_t total = out.Offset();
         out.Close();
+        for (Part& part : parts) {
+            for (std::size_t i = 0; i < part.keys.size(); ++i) {
+                part.keys[i].origin = m_offsets.size();
+                m_offsets.push_back(part.offsets[i]);
+                keys.push_back(std::move(part.keys[i]));
+            }
+        }
         if (!m_offsets.empty()) {
             platform::OsError error = 0;
             m_records = std::make_unique<InputFile>(m_path, error);
@@ -92,9 +99,34 @@ public:
 
 private:
     static constexpr std::string_view kLinkStart = "@@@LINK=";
+    static constexpr std::size_t kMostParts = 8;
     // The records are read in the order of the keys, which is not the order they were written
     // in: up to this size they are held, not sought one by one in the file.
     static constexpr std::uint64_t kMostHeld = 8 << 20;
+
+    // The keys of one part as they are given, and where their records went.
+    struct Part {
+        RecordText text;
+        std::string record;  // the last one made
+        std::vector<KeyEntry> keys;
+        std::vector<std::uint64_t> offsets;
+
+        void MakeRecord(std::string_view lines) {
+            if (lines.starts_with(kLinkStart)) {
+                record = LinkRecord(lines.substr(kLinkStart.size()));
+                return;
+            }
+            record.clear();
+            text.Begin(record);
+            for (std::size_t begin = 0; begin <= lines.size();) {
+                std::size_t end = std::min(lines.find('\n', begin), lines.size());
+                text.AddLine(lines.substr(begin, end - begin));
+                begin = end + 1;
+            }
+            text.Finish();
+        }
+    };
+
     WideText m_path;
     OwnFiles m_own;
     std::vector<std::uint64_t> m_offsets;

@@ -138,6 +138,10 @@ TEST(PageReadingTest, ElementIdsGetATwinThatReadersScrollTo) {
     // A body that has its twins already gets none again.
     std::string twinned = WithAnchorTwins(body, facts.twins);
     EXPECT_TRUE(ReadPage("p", twinned, false).twins.empty());
+    // The same written into the body the twins were read from, whose ids they view.
+    std::string inPlace = body;
+    AddAnchorTwins(inPlace, ReadPage("p", inPlace, false).twins);
+    EXPECT_EQ(inPlace, twinned);
 }
 
 // An anchor read otherwise than it is written (a reference in it, or in a tag that is read by its
