@@ -36,17 +36,12 @@ void KeyIndex::AddEntry(std::string_view headword, std::string& body) {
     m_headwords.push_back(m_texts.Add(headword));
     m_mainAnchors.emplace_back();
     m_mainAtTop.push_back(false);
-    m_redirects.emplace_back();
-    std::string ownFolded = FoldKey(headword);
-    m_foldedHeadwords.push_back(HashOf(ownFolded));
     PageFacts facts = ReadPage(headword, body, TitleSaysIndex(headword));
     m_keyEntries.push_back(facts.isKeyEntry);
     if (facts.isKeyEntry) return;
-    m_entryOfHeadword.push_back({HashOf(headword), entry});
-    if (facts.sendsTo) {
-        m_redirects[entry] = m_texts.Add(facts.sendsTo->target);
-        m_anyRedirect = true;
-    }
+    std::string ownFolded = FoldKey(headword);
+    m_headwordHoldsHash = m_headwordHoldsHash || headword.find('#') != std::string_view::npos;
+    if (facts.sendsTo) m_redirects.emplace(entry, m_texts.Add(facts.sendsTo->target));
     m_mainAnchors[entry] = m_texts.Add(facts.mainAnchor);
     m_mainAtTop[entry] = facts.mainAtTop;
     for (const PageKey& key : facts.keys)
@@ -328,6 +323,12 @@ void KeyIndex::Finish(std::size_t parts, const Give& give) {
 }
 
 void KeyIndex::LearnHeadwords() {
+    // Made only now: memory holds a run's lists too while the entries come.
+    for (std::uint32_t entry = 0; entry < m_headwords.size(); ++entry) {
+        std::string_view headword = m_texts.Get(m_headwords[entry]);
+        m_foldedHeadwords.push_back(HashOf(FoldKey(headword)));
+        if (!m_keyEntries[entry]) m_entryOfHeadword.push_back({HashOf(headword), entry});
+    }
     // By hash, and among equal headwords the first.
     std::stable_sort(
         m_entryOfHeadword.begin(), m_entryOfHeadword.end(),
@@ -390,14 +391,13 @@ std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
     }
     m_anchors = {};
     // d. The site's own index, whose keys that follow one another mostly share their target.
-    std::string_view lastTarget;
+    Ref lastTarget;
     Place lastPlace;
     bool lastResolved = false;
     for (const StoredIndexKey& key : m_indexKeys) {
-        std::string_view target = m_texts.Get(key.target);
-        if (target.data() != lastTarget.data() || target.size() != lastTarget.size()) {
-            lastTarget = target;
-            lastResolved = Resolve(target, lastPlace);
+        if (key.target.size == 0 || !(key.target == lastTarget)) {
+            lastTarget = key.target;
+            lastResolved = Resolve(key.target, lastPlace);
         }
         if (lastResolved) add(KeyRule::Index, key.text, lastPlace, key.label, key.named);
     }
@@ -424,28 +424,34 @@ std::optional<std::uint32_t> KeyIndex::EntryOf(std::string_view headword) const 
     return std::nullopt;
 }
 
-bool KeyIndex::Resolve(std::string_view target, Place& place) {
-    if (std::optional<std::uint32_t> entry = EntryOf(target)) {
-        place = {*entry, {}};
+bool KeyIndex::Resolve(Ref targetRef, Place& place) const {
+    std::string_view target = m_texts.Get(targetRef);
+    auto at = [&](std::optional<std::uint32_t> entry, std::size_t hash) {
+        if (!entry) return false;
+        place = {*entry,
+                 hash == std::string_view::npos ? Ref{} : TextStore::Rest(targetRef, hash + 1)};
         return true;
+    };
+    // Unless a headword holds "#", a target's headword is what comes before its first "#".
+    if (!m_headwordHoldsHash) {
+        std::size_t hash = target.find('#');
+        return at(EntryOf(target.substr(0, hash)), hash);
     }
+    if (at(EntryOf(target), std::string_view::npos)) return true;
     // A headword may hold "#": the anchor is what follows the last "#" that leaves one.
     for (std::size_t hash = target.rfind('#'); hash != std::string_view::npos;
          hash = hash == 0 ? std::string_view::npos : target.rfind('#', hash - 1)) {
-        std::optional<std::uint32_t> entry = EntryOf(target.substr(0, hash));
-        if (!entry) continue;
-        place = {*entry, m_texts.Add(target.substr(hash + 1))};
-        return true;
+        if (at(EntryOf(target.substr(0, hash)), hash)) return true;
     }
     return false;
 }
 
-KeyIndex::Place KeyIndex::FollowRedirects(Place place) {
-    if (!m_anyRedirect) return place;
+KeyIndex::Place KeyIndex::FollowRedirects(Place place) const {
+    if (m_redirects.empty()) return place;
     for (int hop = 0; hop < kMostRedirects; ++hop) {
-        Ref redirect = m_redirects[place.entry];
+        auto redirect = m_redirects.find(place.entry);
         Place next;
-        if (redirect.size == 0 || !Resolve(m_texts.Get(redirect), next)) break;
+        if (redirect == m_redirects.end() || !Resolve(redirect->second, next)) break;
         place = next;
     }
     return place;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "keys/AnchorWords.h"
@@ -112,8 +113,8 @@ private:
     void LearnHeadwords();
     std::vector<Candidate> Candidates();
     std::optional<std::uint32_t> EntryOf(std::string_view headword) const;
-    bool Resolve(std::string_view target, Place& place);
-    Place FollowRedirects(Place place);
+    bool Resolve(Ref target, Place& place) const;
+    Place FollowRedirects(Place place) const;
     std::string_view AnchorShown(const Place& place) const;
 
     TextStore m_texts;
@@ -123,9 +124,7 @@ private:
     std::vector<Ref> m_mainAnchors;
     std::vector<bool> m_mainAtTop;
     std::vector<bool> m_keyEntries;
-    // Where each page that only sends the reader on sends them; empty for the others.
-    std::vector<Ref> m_redirects;
-    bool m_anyRedirect = false;
+    std::unordered_map<std::uint32_t, Ref> m_redirects;
     // Deques: the keys grow by pieces, never copied whole to a bigger array.
     std::deque<StoredKey> m_pageKeys;
     std::deque<StoredIndexKey> m_indexKeys;
@@ -134,14 +133,15 @@ private:
     HashIndex m_foldedKeyOfHash;
     std::deque<FoldedKey> m_foldedKeys;
 
-    // The headwords by hash, as the entries come; sorted by Finish.
+    bool m_headwordHoldsHash = false;  // a headword of a page holds "#"
+
+    // Made by Finish.
     struct HeadwordEntry {
         std::uint64_t hash;
         std::uint32_t entry;
     };
     std::vector<HeadwordEntry> m_entryOfHeadword;  // by hash, and among equal headwords the first
-    std::vector<std::uint64_t> m_foldedHeadwords;  // hashes
-    // Made by Finish.
+    std::vector<std::uint64_t> m_foldedHeadwords;  // sorted
     TitleAffixes m_affixes;
     std::vector<Ref> m_cleanTitles;  // each page's title without the site's affixes
 };

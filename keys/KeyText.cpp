@@ -333,10 +333,13 @@ std::string EscapeHtml(std::string_view text) {
 void AppendEscapedHtml(std::string& out, std::string_view text) {
     auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '`'; };
     // Most texts hold nothing to escape. A loop that does not stop at the first special
-    // character tells so many bytes at a time.
+    // character tells so many bytes at a time; it pairs them by one bit each, " with & and <
+    // with >, in three comparisons that compilers make vector code of, as five would not be.
     unsigned char any = 0;
-    for (char c : text)
-        any |= static_cast<unsigned char>(special(c));
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        any |= static_cast<unsigned char>(((c | 0x04) == '&') | ((c | 0x02) == '>') | (c == '`'));
+    }
     if (any == 0) {
         out.append(text);
         return;

@@ -2,6 +2,7 @@
 // allocation each: a site's headwords, headings and anchors cost their bytes and little more.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ public:
     };
 
     Ref Add(std::string_view text);
+    // The rest of a text kept, from its byte `begin` on: kept with it, nothing added.
+    static Ref Rest(Ref ref, std::size_t begin) {
+        if (begin >= ref.size) return {};
+        auto skipped = static_cast<std::uint32_t>(begin);
+        return {ref.piece, ref.at + skipped, ref.size - skipped};
+    }
     // Valid as long as the store.
     std::string_view Get(Ref ref) const {
         if (ref.size == 0) return {};

@@ -37,7 +37,8 @@ constexpr std::u16string_view kBuildFileEndings[] = {
 
 // The records of the extra keys, written to a scratch file of their own as they are given and
 // read back in key order. The keys come in parts, one a core, given at the same time: each part's
-// records and sort keys are made on its own thread, and only their writing takes turns.
+// records and sort keys are made on its own thread, and only the writing of a megabyte of them at
+// a time takes turns.
 class ExtraRecords {
 public:
     explicit ExtraRecords(WideText path) : m_path(std::move(path)), m_own({m_path}) {}
@@ -48,21 +49,21 @@ public:
         if (extraKeys == nullptr) return 0;
         OutputFile out(m_path);
         std::mutex writing;
+        auto write = [&](Part& part) {
+            std::lock_guard<std::mutex> lock(writing);
+            part.Write(out);
+        };
         std::vector<Part> parts(
             std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts));
-        extraKeys->Finish(
-            parts.size(), [&](std::size_t index, std::string_view key, std::string_view lines) {
-                Part& part = parts[index];
-                part.MakeRecord(lines);
-                std::uint64_t offset = 0;
-                {
-                    std::lock_guard<std::mutex> lock(writing);
-                    offset = out.Offset();
-                    out.Write(part.record);
-                }
-                part.keys.push_back({std::string(key), MdxSortKey(key), part.record.size(), 0});
-                part.offsets.push_back(offset);
-            });
+        extraKeys->Finish(parts.size(),
+                          [&](std::size_t index, std::string_view key, std::string_view lines) {
+                              Part& part = parts[index];
+                              std::size_t size = part.AddRecord(lines);
+                              part.keys.push_back({std::string(key), MdxSortKey(key), size, 0});
+                              if (part.waiting.size() >= kWrittenAtOnce) write(part);
+                          });
+        for (Part& part : parts)
+            part.Write(out);
         std::uint64_t total = out.Offset();
         out.Close();
         for (Part& part : parts) {
@@ -99,31 +100,47 @@ public:
 
 private:
     static constexpr std::string_view kLinkStart = "@@@LINK=";
-    static constexpr std::size_t kMostParts = 8;
+    static constexpr std::size_t kMostParts = 4;
     // The records are read in the order of the keys, which is not the order they were written
     // in: up to this size they are held, not sought one by one in the file.
     static constexpr std::uint64_t kMostHeld = 8 << 20;
 
+    static constexpr std::size_t kWrittenAtOnce = 1 << 20;
+
     // The keys of one part as they are given, and where their records went.
     struct Part {
         RecordText text;
-        std::string record;  // the last one made
+        std::string waiting;  // the records not yet written, one after the other
         std::vector<KeyEntry> keys;
+        // Where each record lies in the file; for those still waiting, in `waiting`.
         std::vector<std::uint64_t> offsets;
+        std::size_t firstWaiting = 0;
 
-        void MakeRecord(std::string_view lines) {
+        // Appends the record of `lines` to those waiting, and gives its size.
+        std::size_t AddRecord(std::string_view lines) {
+            std::size_t begin = waiting.size();
+            offsets.push_back(begin);
             if (lines.starts_with(kLinkStart)) {
-                record = LinkRecord(lines.substr(kLinkStart.size()));
-                return;
+                waiting.append(LinkRecord(lines.substr(kLinkStart.size())));
+            } else {
+                text.Begin(waiting);
+                for (std::size_t line = 0; line <= lines.size();) {
+                    std::size_t end = std::min(lines.find('\n', line), lines.size());
+                    text.AddLine(lines.substr(line, end - line));
+                    line = end + 1;
+                }
+                text.Finish();
             }
-            record.clear();
-            text.Begin(record);
-            for (std::size_t begin = 0; begin <= lines.size();) {
-                std::size_t end = std::min(lines.find('\n', begin), lines.size());
-                text.AddLine(lines.substr(begin, end - begin));
-                begin = end + 1;
-            }
-            text.Finish();
+            return waiting.size() - begin;
+        }
+
+        void Write(OutputFile& out) {
+            std::uint64_t at = out.Offset();
+            out.Write(waiting);
+            waiting.clear();
+            for (std::size_t i = firstWaiting; i < offsets.size(); ++i)
+                offsets[i] += at;
+            firstWaiting = offsets.size();
         }
     };
 

@@ -153,6 +153,29 @@ TEST(KeyIndexTest, TheSitesIndexIsNeverCappedAndDropsWhatIsMissing) {
               "70#open\">term70</a> \xC2\xB7 Page 70</p>\n</div>");
 }
 
+// A headword may hold "#": a link's anchor is what follows the last "#" that leaves a headword,
+// and a link to the page itself holds its "#" too.
+TEST(KeyIndexTest, ALinkFindsAHeadwordThatHoldsAHash) {
+    Entries entries;
+    std::vector<std::pair<std::string, std::string>> items;
+    for (int i = 0; i < 100; ++i) {
+        std::string page = "Page " + std::to_string(i);
+        entries.push_back({page, "<p id=\"x\">x</p>"});
+        items.push_back({"filler" + std::to_string(i), page + "#x"});
+    }
+    entries.push_back(
+        {"C# Basics", "<h2 id=\"intro\">Intro</h2><p id=\"later\">x</p><p id=\"a#b\">y</p>"});
+    items.push_back({"sharp later", "C# Basics#later"});
+    items.push_back({"sharp page", "C# Basics"});
+    items.push_back({"sharp anchor", "C# Basics#a#b"});
+    entries.push_back({"Index", IndexBody(items)});
+    auto keys = KeysOf(entries);
+    EXPECT_EQ(PlacesOf(keys["sharp later"]), std::vector<std::string>{"C# Basics#later"});
+    EXPECT_EQ(keys["sharp page"], "@@@LINK=C# Basics");
+    EXPECT_EQ(PlacesOf(keys["sharp anchor"]), std::vector<std::string>{"C# Basics#a#b"});
+    EXPECT_EQ(PlacesOf(keys["filler7"]), std::vector<std::string>{"Page 7#x"});
+}
+
 // Anchors that many pages write with the same prefix spell words without it.
 TEST(KeyIndexTest, AnchorsWithALearnedPrefixSpellWords) {
     Entries entries;
