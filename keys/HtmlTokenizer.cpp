@@ -207,9 +207,15 @@ const HtmlToken& HtmlTokenizer::Next() {
             if (!m_token.written.empty()) return m_token;
             continue;
         }
-        if (m_in[m_pos] == '<' && OpensMarkup(m_pos)) {
-            if (ReadMarkup()) return m_token;
-            continue;
+        if (m_in[m_pos] == '<') {
+            // Nearly every tag is a plain one, read in one pass; any other, by the states.
+            bool endTag = Peek(1) == '/';
+            char first = Peek(endTag ? 2 : 1);
+            if (first >= 'a' && first <= 'z' && ReadPlainTag(endTag)) return m_token;
+            if (OpensMarkup(m_pos)) {
+                if (ReadMarkup()) return m_token;
+                continue;
+            }
         }
         ReadText();
         return m_token;
@@ -654,9 +660,9 @@ bool HtmlTokenizer::ReadPlainTag(bool endTag) {
     return true;
 }
 
-// A start or end tag from its "<": false when the input ends inside it, which drops it.
+// A start or end tag from its "<", by the states of the standard: false when the input ends
+// inside it, which drops it.
 bool HtmlTokenizer::ReadTag(bool endTag) {
-    if (ReadPlainTag(endTag)) return true;
     m_token.selfClosing = false;
     enum class State {
         TagName,

@@ -84,7 +84,8 @@ void KeyIndex::KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_
     FoldKey(key.text, m_folded);
     if (m_folded == ownFolded) return;
     // Counted by hash: two texts of one hash, if a site ever had them, would share a count.
-    std::uint32_t number = FoldedKeyOf(HashOf(m_folded), m_folded);
+    std::uint64_t hash = HashOf(m_folded);
+    std::uint32_t number = FoldedKeyOf(hash, m_folded);
     FoldedKey& counted = m_foldedKeys[number];
     if (counted.lastEntry != entry) {
         counted.lastEntry = entry;
@@ -92,7 +93,7 @@ void KeyIndex::KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_
     }
     if (counted.pages > kMostPagesOfKey) return;
     bool named = !key.anchor.empty() && FoldKey(key.anchor) == m_folded;
-    FoldedText text = Fold(key.text, m_folded);
+    FoldedText text = Fold(key.text, m_folded, hash, number);
     Ref anchor = m_texts.Add(key.anchor);
     Ref label = key.label == key.text     ? text.text
                 : key.label == key.anchor ? anchor
@@ -102,7 +103,12 @@ void KeyIndex::KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_
 
 KeyIndex::FoldedText KeyIndex::Fold(std::string_view text, std::string_view folded) {
     std::uint64_t hash = HashOf(folded);
-    Ref first = m_foldedKeys[FoldedKeyOf(hash, folded)].folded;
+    return Fold(text, folded, hash, FoldedKeyOf(hash, folded));
+}
+
+KeyIndex::FoldedText KeyIndex::Fold(std::string_view text, std::string_view folded,
+                                    std::uint64_t hash, std::uint32_t number) {
+    Ref first = m_foldedKeys[number].folded;
     Ref foldedRef = m_texts.Get(first) == folded ? first : m_texts.Add(folded);
     return {folded == text ? foldedRef : m_texts.Add(text), foldedRef, hash};
 }

@@ -108,6 +108,9 @@ private:
 
     void KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_view ownFolded);
     FoldedText Fold(std::string_view text, std::string_view folded);
+    // The same for the folded key of that hash and number, which FoldedKeyOf gave.
+    FoldedText Fold(std::string_view text, std::string_view folded, std::uint64_t hash,
+                    std::uint32_t number);
     // The number of the folded key of that hash, made when there was none.
     std::uint32_t FoldedKeyOf(std::uint64_t hash, std::string_view folded);
     void LearnHeadwords();

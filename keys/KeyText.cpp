@@ -157,6 +157,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string CollapseSpaces(std::string_view text) {
     std::string collapsed;
+    CollapseSpaces(text, collapsed);
+    return collapsed;
+}
+
+void CollapseSpaces(std::string_view text, std::string& collapsed) {
+    collapsed.clear();
     collapsed.reserve(text.size());
     bool pendingSpace = false;
     auto plainAscii = [](char c) {
@@ -175,7 +181,6 @@ std::string CollapseSpaces(std::string_view text) {
         pendingSpace = false;
         collapsed.append(text.substr(begin, at - begin));
     }
-    return collapsed;
 }
 
 std::string FoldKey(std::string_view key) {

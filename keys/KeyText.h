@@ -16,6 +16,8 @@ void AppendUtf8(std::string& out, char32_t c);
 // The text with every run of white space (no-break spaces too) made one space, and none at
 // either end.
 std::string CollapseSpaces(std::string_view text);
+// The same into `collapsed`, whose room is used again.
+void CollapseSpaces(std::string_view text, std::string& collapsed);
 
 // What two keys must differ in to be two keys: readers fold case, white space and ASCII
 // punctuation when they look a word up, so "Print", "print" and "print()" are one key to them.

@@ -107,10 +107,9 @@ std::string WithoutTrailingPunctuation(std::string term) {
     return term;
 }
 
-// The link text of an index entry without what qualifies it: "abs() (built-in function)" gives
-// "abs()", "A-LAW [1]" gives "A-LAW".
-std::string WithoutQualifiers(std::string_view text) {
-    std::string term = CollapseSpaces(text);
+// The link text of an index entry, its spaces collapsed, without what qualifies it: "abs()
+// (built-in function)" gives "abs()", "A-LAW [1]" gives "A-LAW".
+std::string StripQualifiers(std::string term) {
     for (bool changed = true; changed;) {
         changed = false;
         term = WithoutTrailingPunctuation(std::move(term));
@@ -192,6 +191,9 @@ private:
         std::string text;
         std::string unqualified;  // without what qualifies it: "Behind (paint mode)" gives "Behind"
         bool fromLink = false;
+        // The two as the facts keep them, once a key has them: kept once for all its keys.
+        std::string_view keptText;
+        std::string_view keptUnqualified;
     };
     struct IndexItem {
         bool real = false;     // not only a level that the lists skipped
@@ -205,6 +207,49 @@ private:
         bool termDecided = false;  // once its first link has begun, its term is what it is
         // Before that, the term is made again only when the text it is made of has grown.
         std::optional<std::size_t> termMadeOf;
+        // The first link's text, its spaces collapsed, as made from that many bytes of it.
+        std::string firstLinkText;
+        std::size_t firstLinkTextOf = std::string::npos;
+
+        // As a new item, in the room this one had.
+        void Reset() {
+            real = false;
+            termText.clear();
+            links.clear();
+            inLink = sawLink = false;
+            cell = 0;
+            linkCell = -1;
+            term.text.clear();
+            term.unqualified.clear();
+            term.fromLink = false;
+            term.keptText = term.keptUnqualified = {};
+            termDecided = false;
+            termMadeOf.reset();
+            firstLinkText.clear();
+            firstLinkTextOf = std::string::npos;
+        }
+    };
+    // The open items, innermost last, in the room that items which ended leave to the next: an
+    // index has thousands, and fresh strings for each cost more than reading them.
+    class OpenItems {
+    public:
+        bool empty() const { return m_open == 0; }
+        std::size_t size() const { return m_open; }
+        IndexItem& back() { return m_room[m_open - 1]; }
+        const IndexItem& back() const { return m_room[m_open - 1]; }
+        IndexItem& operator[](std::size_t level) { return m_room[level]; }
+        // Opens new items until `size` are open.
+        void OpenUpTo(std::size_t size) {
+            while (m_open < size) {
+                if (m_open == m_room.size()) m_room.emplace_back();
+                m_room[m_open++].Reset();
+            }
+        }
+        void CloseInnermost() { --m_open; }
+
+    private:
+        std::vector<IndexItem> m_room;
+        std::size_t m_open = 0;
     };
 
     void OnStartTag(const HtmlToken& token) {
@@ -278,7 +323,7 @@ private:
         if (atOrBefore(m_body.data(), text.data()) &&
             atOrBefore(text.data() + text.size(), m_body.data() + m_body.size()))
             return text;
-        return m_facts.ownTexts.emplace_back(text);
+        return m_facts.ownTexts.Keep(text);
     }
 
     void OnText() {
@@ -327,11 +372,12 @@ private:
             (target.size() == m_headword.size() || target[m_headword.size()] == '#'))
             return;  // to itself
         ++m_entryLinks;
-        if (!m_firstEntryLink) m_firstEntryLink = EntryLink{std::string(target)};
+        target = Lasting(target);
+        if (!m_firstEntryLink) m_firstEntryLink = EntryLink{target};
         if (m_mayBeIndex) {
             // Only whether there are kIndexLinks places counts.
             if (m_placesLinked.size() < kIndexLinks) m_placesLinked.emplace(target);
-            OnIndexLink(EntryLink{std::string(target)});
+            OnIndexLink(EntryLink{target});
         }
     }
 
@@ -445,8 +491,7 @@ private:
         if (IsIndexItem(element)) {
             // An item ends where the next one of its level, or of a level above, begins.
             FinishIndexItems(m_listDepth);
-            m_items.resize(static_cast<std::size_t>(m_listDepth) + 1);
-            m_items.back() = IndexItem{};
+            m_items.OpenUpTo(static_cast<std::size_t>(m_listDepth) + 1);
             m_items.back().real = true;
             return;
         }
@@ -484,15 +529,15 @@ private:
         item.linkCell = item.cell;
         item.sawLink = true;
         item.inLink = true;
-        bool fragment = link.target.find('#') != std::string::npos;
-        item.links.push_back({std::move(link), {}, fragment});
+        bool fragment = link.target.find('#') != std::string_view::npos;
+        item.links.push_back({link, {}, fragment});
     }
 
     // Ends the items at `depth` and deeper, giving their keys.
     void FinishIndexItems(int depth) {
         while (m_items.size() > static_cast<std::size_t>(depth)) {
             GiveIndexKeys(m_items.size() - 1);
-            m_items.pop_back();
+            m_items.CloseInnermost();
         }
     }
 
@@ -500,19 +545,33 @@ private:
     // mode)"), else that link's text without what qualifies it ("abs() (built-in function)").
     // Made once it is decided, or as long as the text it is made of stays the same: an item's
     // nested items ask for it again and again.
-    static const ItemTerm& TermOf(IndexItem& item) {
+    static ItemTerm& TermOf(IndexItem& item) {
         bool made =
             item.termDecided || (item.termMadeOf == item.termText.size() && item.links.empty());
         if (made) return item.term;
         ItemTerm& term = item.term;
-        term.text = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
+        // Before its link, an item's text is mostly a line end and its indent.
+        bool blank = std::all_of(item.termText.begin(), item.termText.end(), IsHtmlSpace);
+        term.text =
+            blank ? std::string() : WithoutTrailingPunctuation(CollapseSpaces(item.termText));
         term.fromLink = term.text.empty();
-        if (term.fromLink && !item.links.empty())
-            term.text = WithoutQualifiers(item.links.front().text);
-        term.unqualified = WithoutQualifiers(term.text);
+        if (term.fromLink && !item.links.empty()) term.text = StripQualifiers(FirstLinkText(item));
+        // What is made without its qualifiers has none left; the text's spaces are collapsed.
+        term.unqualified = term.fromLink ? term.text : StripQualifiers(term.text);
+        term.keptText = term.keptUnqualified = {};
         item.termDecided = item.sawLink || !item.links.empty();
         item.termMadeOf = item.termText.size();
         return term;
+    }
+
+    // The text of an item's first link, its spaces collapsed: a term and a label are made of it.
+    static const std::string& FirstLinkText(IndexItem& item) {
+        const std::string& text = item.links.front().text;
+        if (item.firstLinkTextOf != text.size()) {
+            CollapseSpaces(text, item.firstLinkText);
+            item.firstLinkTextOf = text.size();
+        }
+        return item.firstLinkText;
     }
 
     // An item is keyed by its own term, and a nested one by the terms of the items it is nested
@@ -522,34 +581,46 @@ private:
     void GiveIndexKeys(std::size_t level) {
         IndexItem& item = m_items[level];
         if (item.links.empty()) return;
-        const ItemTerm& own = TermOf(item);
+        ItemTerm& own = TermOf(item);
         // The terms of the items it is nested in, nearest first.
-        std::vector<const ItemTerm*>& terms = m_itemTerms;
+        std::vector<ItemTerm*>& terms = m_itemTerms;
         terms.clear();
         for (std::size_t parent = level; parent-- > 0;) {
-            const ItemTerm& term = TermOf(m_items[parent]);
+            ItemTerm& term = TermOf(m_items[parent]);
             if (!term.text.empty()) terms.push_back(&term);
         }
         bool nested = !terms.empty();
         // A link-only item whose link names a page but no place in it is navigation, not an
         // entry of the index.
         if (own.fromLink && !nested && !item.links.front().fragment) return;
-        std::string ownText = own.fromLink ? CollapseSpaces(item.links.front().text) : own.text;
-        std::string label = !nested                    ? ownText
-                            : ownText.starts_with("(") ? terms.front()->text + " " + ownText
-                                                       : terms.front()->text + ": " + ownText;
+        std::string ownText = own.fromLink ? FirstLinkText(item) : own.text;
+        std::string_view label = m_facts.ownTexts.Keep(!nested ? std::move(ownText)
+                                                       : ownText.starts_with("(")
+                                                           ? terms.front()->text + " " + ownText
+                                                           : terms.front()->text + ": " + ownText);
         if (!nested || !own.fromLink) terms.insert(terms.begin(), &own);
-        for (const ItemTerm* term : terms) {
-            const std::string& key = term->text;
-            if (key.empty()) continue;
+        for (ItemTerm* term : terms) {
+            if (term->text.empty()) continue;
+            std::string_view key = Kept(*term);
             // "Behind (paint mode)" is also found as "Behind".
-            const std::string& unqualified = term->unqualified;
+            std::string_view unqualified = term->keptUnqualified;
             for (const IndexLink& link : item.links) {
                 m_indexKeys.push_back({key, label, link.link});
                 if (unqualified != key && !unqualified.empty())
                     m_indexKeys.push_back({unqualified, label, link.link});
             }
         }
+    }
+
+    // A term's texts as the facts keep them.
+    std::string_view Kept(ItemTerm& term) {
+        if (term.keptText.empty()) {
+            term.keptText = m_facts.ownTexts.Keep(term.text);
+            term.keptUnqualified = term.unqualified == term.text
+                                       ? term.keptText
+                                       : m_facts.ownTexts.Keep(term.unqualified);
+        }
+        return term.keptText;
     }
 
     // An index's own terms and headings lead to the index: only the places it lists count.
@@ -604,10 +675,10 @@ private:
     std::optional<EntryLink> m_firstEntryLink;
 
     int m_listDepth = 0;
-    std::vector<IndexItem> m_items;
-    std::vector<const ItemTerm*> m_itemTerms;  // room for GiveIndexKeys
+    OpenItems m_items;
+    std::vector<ItemTerm*> m_itemTerms;  // room for GiveIndexKeys
     std::vector<IndexKey> m_indexKeys;
-    std::unordered_set<std::string> m_placesLinked;  // in other pages
+    std::unordered_set<std::string_view> m_placesLinked;  // in other pages
 };
 
 }  // namespace

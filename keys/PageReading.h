@@ -8,11 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "keys/TextStore.h"
 
 namespace folion::keys {
 
@@ -35,15 +36,16 @@ struct PageKey {
 };
 
 // A link from a page to an entry, as written after "entry://", decoded: the headword and the
-// anchor are split only once the headwords are known, since a headword may hold "#".
+// anchor are split only once the headwords are known, since a headword may hold "#". A view as
+// PageFacts::anchors are.
 struct EntryLink {
-    std::string target;
+    std::string_view target;
 };
 
-// A key that an index page gives another page.
+// A key that an index page gives another page: views as PageFacts::anchors are.
 struct IndexKey {
-    std::string text;
-    std::string label;
+    std::string_view text;
+    std::string_view label;
     EntryLink link;
 };
 
@@ -53,6 +55,10 @@ struct AnchorTwin {
     std::string_view id;  // a view as PageFacts::anchors are
 };
 
+// The room the facts take at a time for their own texts: little for a page, an index's terms
+// in a few pieces.
+inline constexpr std::size_t kOwnTextsPiece = 16 << 10;
+
 struct PageFacts {
     std::vector<PageKey> keys;
     std::vector<IndexKey> indexKeys;  // only when the page reads as an index
@@ -61,9 +67,9 @@ struct PageFacts {
     // body where it holds them as they are (nearly always), else of ownTexts: valid as long as
     // both the body and the facts.
     std::vector<std::string_view> anchors;
-    // The anchors that are written otherwise than they read (a reference in them); a deque,
-    // whose texts stay where they are as it grows, and when the facts are moved.
-    std::deque<std::string> ownTexts;
+    // What the views of the facts show that the body does not hold as it is: the anchors and
+    // links written otherwise than they read (a reference in them), an index's terms and labels.
+    TextStore ownTexts{kOwnTextsPiece};
     // Where the page's own content begins: the anchor of its first <h1>, else of its first
     // heading, that has one; and whether little enough comes before it that a reader sent to
     // the top of the page sees it (pages that begin with a long menu or table of contents do

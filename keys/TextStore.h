@@ -1,5 +1,6 @@
-// Many short texts kept for the length of a build, in large pieces of memory rather than one
-// allocation each: a site's headwords, headings and anchors cost their bytes and little more.
+// Many short texts kept for the length of a build, or of a page's facts, in large pieces of memory
+// rather than one allocation each: a site's headwords, headings and anchors cost their bytes and
+// little more.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,12 @@ public:
         bool operator==(const Ref&) const = default;
     };
 
+    // `pieceSize`: the room taken at a time.
+    explicit TextStore(std::size_t pieceSize = std::size_t{1} << 20) : m_pieceSize(pieceSize) {}
+
     Ref Add(std::string_view text);
+    // Keeps `text`, and gives a view of it that stays valid as long as the store, moved or not.
+    std::string_view Keep(std::string_view text) { return Get(Add(text)); }
     // The rest of a text kept, from its byte `begin` on: kept with it, nothing added.
     static Ref Rest(Ref ref, std::size_t begin) {
         if (begin >= ref.size) return {};
@@ -33,6 +39,7 @@ public:
     }
 
 private:
+    std::size_t m_pieceSize;
     std::vector<std::string> m_pieces;
 };
 

@@ -216,7 +216,7 @@ bool HasIndexKey(const PageFacts& facts, const std::string& term, const std::str
 std::vector<std::string> TermsLeadingTo(const PageFacts& facts, const std::string& target) {
     std::vector<std::string> terms;
     for (const IndexKey& key : facts.indexKeys) {
-        if (key.link.target == target) terms.push_back(key.text);
+        if (key.link.target == target) terms.emplace_back(key.text);
     }
     return terms;
 }
