@@ -602,7 +602,11 @@ void HtmlTokenizer::ReadValue(PendingText& value, std::size_t end) {
 bool HtmlTokenizer::ReadPlainTag(bool endTag) {
     const auto* in = reinterpret_cast<const unsigned char*>(m_in.data());
     std::size_t size = m_in.size();
+    // Where the run of bytes of that kind from `at` ends: four at a time while all four are.
     auto run = [in, size](std::size_t at, std::uint8_t kind) {
+        while (at + 4 <= size && (kPlainBytes[in[at]] & kPlainBytes[in[at + 1]] &
+                                  kPlainBytes[in[at + 2]] & kPlainBytes[in[at + 3]] & kind) != 0)
+            at += 4;
         while (at < size && (kPlainBytes[in[at]] & kind) != 0)
             ++at;
         return at;
@@ -612,10 +616,14 @@ bool HtmlTokenizer::ReadPlainTag(bool endTag) {
             ++at;
         return at;
     };
+    // Views of what was just read, which lies in the input: no bounds to check.
+    auto slice = [in](std::size_t begin, std::size_t end) {
+        return std::string_view(reinterpret_cast<const char*>(in) + begin, end - begin);
+    };
     std::size_t nameBegin = m_pos + (endTag ? 2 : 1);
     std::size_t at = run(nameBegin, kInTagName);
     if (at == nameBegin) return false;
-    m_token.name = m_in.substr(nameBegin, at - nameBegin);
+    m_token.name = slice(nameBegin, at);
     m_attributes.clear();
     for (;;) {
         at = skipSpaces(at);
@@ -633,7 +641,7 @@ bool HtmlTokenizer::ReadPlainTag(bool endTag) {
         std::size_t attributeBegin = at;
         at = run(at, kInAttributeName);
         if (at == attributeBegin) return false;
-        HtmlAttribute attribute{m_in.substr(attributeBegin, at - attributeBegin), {}, 0, 0};
+        HtmlAttribute attribute{slice(attributeBegin, at), {}, 0, 0};
         at = skipSpaces(at);
         if (at < size && in[at] == '=') {
             at = skipSpaces(at + 1);
@@ -642,7 +650,7 @@ bool HtmlTokenizer::ReadPlainTag(bool endTag) {
             std::size_t valueBegin = at + 1;
             at = run(valueBegin, kind);
             if (at >= size || in[at] != in[valueBegin - 1]) return false;
-            attribute.value = m_in.substr(valueBegin, at - valueBegin);
+            attribute.value = slice(valueBegin, at);
             attribute.valueBegin = valueBegin;
             attribute.valueEnd = at;
             ++at;
@@ -656,7 +664,7 @@ bool HtmlTokenizer::ReadPlainTag(bool endTag) {
     m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
     m_token.end = m_pos;
     m_token.attributes = m_attributes;
-    SteerContent();
+    if (MaySteer()) SteerContent();
     return true;
 }
 
@@ -841,12 +849,13 @@ void HtmlTokenizer::FinishTag() {
         m_attributes.push_back({name, View(pending.value), pending.rawBegin, pending.rawEnd});
     }
     m_token.attributes = m_attributes;
-    SteerContent();
+    if (MaySteer()) SteerContent();
 }
 
 // What the tag just read makes of the text after it, as a browser's tree builder decides.
 void HtmlTokenizer::SteerContent() {
     std::string_view name = m_token.name;
+    bool foreign = !m_foreignRoots.empty();
     bool foreignRoot = name == "svg" || name == "math";
     if (m_token.kind == HtmlTokenKind::EndTag) {
         // </svg> closes the innermost open <svg> and all inside it; not a <math> of its own.
@@ -858,7 +867,7 @@ void HtmlTokenizer::SteerContent() {
         if (!m_token.selfClosing) m_foreignRoots += name[0];
         return;
     }
-    if (!m_foreignRoots.empty()) {
+    if (foreign) {
         // <font> leaves only when it says how HTML text looks.
         bool htmlFont = name == "font" && (m_token.Attribute("color") != nullptr ||
                                            m_token.Attribute("face") != nullptr ||

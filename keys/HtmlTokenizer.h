@@ -94,6 +94,13 @@ private:
     void ReadDoctype();
     void ReadCdata();
     void FinishTag();
+    // Outside SVG and MathML, only a start tag of three to nine letters can steer: <svg>,
+    // <math> and the elements that hold raw text. Nearly every tag is another.
+    bool MaySteer() const {
+        std::size_t size = m_token.name.size();
+        return !m_foreignRoots.empty() ||
+               (m_token.kind == HtmlTokenKind::StartTag && size >= 3 && size <= 9);
+    }
     void SteerContent();
     static Content ContentOf(std::string_view name);
     // The token's text lies in the input from `begin` to `end`, and is read with or without

@@ -261,24 +261,35 @@ std::string_view WithoutPermalinkMarks(std::string_view text) {
     return text;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> Separators(std::string_view text) {
+namespace {
+
+// The size of the separator that begins at `at`, or 0.
+std::size_t SeparatorAt(std::string_view text, std::size_t at) {
     static constexpr std::string_view kSeparators[] = {
         " \xE2\x80\x94 ", " \xE2\x80\x93 ", " - ", " | ", ": ", " (", " \xC2\xB7 ", " \xC2\xBB "};
+    // Each begins with a space or a colon.
+    if (text[at] != ' ' && text[at] != ':') return 0;
+    for (std::string_view separator : kSeparators) {
+        if (text.compare(at, separator.size(), separator) == 0) return separator.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> Separators(std::string_view text) {
     std::vector<std::pair<std::size_t, std::size_t>> found;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        for (std::string_view separator : kSeparators) {
-            if (text.compare(at, separator.size(), separator) == 0) {
-                found.emplace_back(at, separator.size());
-                break;
-            }
-        }
+        if (std::size_t size = SeparatorAt(text, at)) found.emplace_back(at, size);
     }
     return found;
 }
 
 std::size_t FirstSeparator(std::string_view text) {
-    auto separators = Separators(text);
-    return separators.empty() ? std::string_view::npos : separators.front().first;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (SeparatorAt(text, at) != 0) return at;
+    }
+    return std::string_view::npos;
 }
 
 std::string_view HeadOf(std::string_view text) {

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <unordered_set>
 
 #include "keys/Elements.h"
@@ -24,29 +23,19 @@ constexpr std::size_t kMostTextOfRedirect = 200;
 // The most visible text any rule weighs.
 constexpr std::size_t kMostVisibleCounted = std::max(kMostTextOfRedirect, kMostTextAboveTop);
 
-// Whether the class list names one of `wanted`.
-bool HasClass(std::string_view list, std::initializer_list<std::string_view> wanted) {
-    while (!list.empty()) {
-        std::size_t begin = 0;
-        while (begin < list.size() && IsHtmlSpace(list[begin]))
-            ++begin;
-        std::size_t end = begin;
-        while (end < list.size() && !IsHtmlSpace(list[end]))
-            ++end;
-        std::string_view name = list.substr(begin, end - begin);
-        if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) return true;
-        list.remove_prefix(end);
+// A term that its class says is one: "glossterm" or "term". Both end in "term", which nearly no
+// class list holds: only where one ends a class is the class looked at.
+bool HasTermClass(const HtmlAttribute* classes) {
+    if (classes == nullptr) return false;
+    std::string_view list = classes->value;
+    auto beginsClass = [list](std::size_t at) { return at == 0 || IsHtmlSpace(list[at - 1]); };
+    for (std::size_t end = 4; end <= list.size(); ++end) {
+        if (list[end - 1] != 'm' || list.substr(end - 4, 4) != "term") continue;
+        if (end < list.size() && !IsHtmlSpace(list[end])) continue;
+        if (beginsClass(end - 4)) return true;
+        if (end >= 9 && list.substr(end - 9, 5) == "gloss" && beginsClass(end - 9)) return true;
     }
     return false;
-}
-
-// A term that its class says is one: "glossterm" or "term". Both hold "term", which nearly no
-// class list does: most are shorter.
-bool HasTermClass(const HtmlAttribute* classes) {
-    if (classes == nullptr || classes->value.size() < 4 ||
-        classes->value.find("term") == std::string_view::npos)
-        return false;
-    return HasClass(classes->value, {"term", "glossterm"});
 }
 
 // The attributes the rules read, found in one pass over a tag's.
@@ -425,10 +414,10 @@ private:
             m_facts.mainAtTop = m_heading.textAbove <= kMostTextAboveTop;
             m_mainIsH1 = h1;
         }
-        std::string_view head = HeadOf(text);
-        if (!head.empty() && HasLetter(head))
-            Offer(KeyRule::Heading, std::string(head), anchor, text);
-        Offer(KeyRule::Heading, text, anchor, text);
+        std::string_view kept = m_facts.ownTexts.Keep(text);
+        std::string_view head = HeadOf(kept);
+        if (!head.empty() && HasLetter(head)) Offer(KeyRule::Heading, head, anchor, kept);
+        Offer(KeyRule::Heading, kept, anchor, kept);
     }
 
     void StartTerm(std::string_view anchor) {
@@ -447,9 +436,9 @@ private:
         if (anchor.empty()) return;
         bool dotted = IsDottedIdentifier(anchor);
         if (dotted) {
-            Offer(KeyRule::Term, std::string(anchor), anchor, anchor);
+            Offer(KeyRule::Term, anchor, anchor, anchor);
             for (std::string_view tail : DottedTails(anchor))
-                Offer(KeyRule::Term, std::string(tail), anchor, anchor);
+                Offer(KeyRule::Term, tail, anchor, anchor);
         }
         std::string shown = CleanedText(m_term.shownName);
         if (shown.empty() && !dotted) {
@@ -458,8 +447,10 @@ private:
             if (shown.size() > kLongestShownName || CountWords(shown) > kMostWordsInName)
                 shown.clear();
         }
-        if (!shown.empty() && HasLetter(shown) && shown.size() <= kLongestShownName)
-            Offer(KeyRule::Term, shown, anchor, dotted ? anchor : shown);
+        if (!shown.empty() && HasLetter(shown) && shown.size() <= kLongestShownName) {
+            std::string_view kept = m_facts.ownTexts.Keep(shown);
+            Offer(KeyRule::Term, kept, anchor, dotted ? anchor : kept);
+        }
     }
 
     void StartWord(std::string_view name, std::string_view anchor) {
@@ -473,12 +464,16 @@ private:
         m_word.active = false;
         std::string text = CleanedText(m_word.text);
         if (HasLetter(text) && text.size() <= kLongestShownName &&
-            CountWords(text) <= kMostWordsInName)
-            Offer(KeyRule::Word, text, m_word.ownAnchor, text);
+            CountWords(text) <= kMostWordsInName) {
+            std::string_view kept = m_facts.ownTexts.Keep(text);
+            Offer(KeyRule::Word, kept, m_word.ownAnchor, kept);
+        }
     }
 
-    void Offer(KeyRule rule, std::string text, std::string_view anchor, std::string_view label) {
-        m_facts.keys.push_back({rule, std::move(text), std::string(anchor), std::string(label)});
+    // The texts are views that last as long as the facts.
+    void Offer(KeyRule rule, std::string_view text, std::string_view anchor,
+               std::string_view label) {
+        m_facts.keys.push_back({rule, text, anchor, label});
     }
 
     // ---- The page as an index --------------------------------------------------------------

@@ -26,12 +26,12 @@ enum class KeyRule : std::uint8_t {
     Word,     // an anchor spelled as a word, a <dfn> or glossary term
 };
 
-// A key that leads to a place in the page itself.
+// A key that leads to a place in the page itself: views as PageFacts::anchors are.
 struct PageKey {
     KeyRule rule = KeyRule::Heading;
-    std::string text;
-    std::string anchor;         // empty: the top of the page
-    std::string label;          // what the key names, shown in a hit list
+    std::string_view text;
+    std::string_view anchor;    // empty: the top of the page
+    std::string_view label;     // what the key names, shown in a hit list
     bool firstHeading = false;  // the page's first heading with an anchor
 };
 
@@ -68,7 +68,8 @@ struct PageFacts {
     // both the body and the facts.
     std::vector<std::string_view> anchors;
     // What the views of the facts show that the body does not hold as it is: the anchors and
-    // links written otherwise than they read (a reference in them), an index's terms and labels.
+    // links written otherwise than they read (a reference in them), the keys' cleaned texts, an
+    // index's terms and labels.
     TextStore ownTexts{kOwnTextsPiece};
     // Where the page's own content begins: the anchor of its first <h1>, else of its first
     // heading, that has one; and whether little enough comes before it that a reader sent to

@@ -83,6 +83,10 @@ TEST(KeyTextTest, AHeadIsWhatComesBeforeTheFirstSeparator) {
     EXPECT_EQ(HeadOf("Tools | My Site"), "Tools");
     EXPECT_EQ(HeadOf("Built-in Functions"), "");
     EXPECT_EQ(HeadOf("re: regular expressions"), "re");
+    EXPECT_EQ(HeadOf("a:b | c"), "a:b");
+    EXPECT_EQ(HeadOf("x \xC2\xBB y \xE2\x80\x93 z"), "x");
+    EXPECT_EQ(HeadOf(": nothing before"), "");
+    EXPECT_EQ(FirstSeparator("one-two - three"), 7u);
     EXPECT_EQ(WithoutPermalinkMarks("Options\xC2\xB6"), "Options");
     EXPECT_EQ(WithoutPermalinkMarks("Options \xC2\xB6 #"), "Options");
 }

@@ -115,6 +115,24 @@ TEST(PageReadingTest, ADocBookPageGivesItsSectionsAndTerms) {
                              }));
 }
 
+// A glossary term is an element whose class list names "term" or "glossterm", and no other.
+TEST(PageReadingTest, ATermIsWhatItsClassSaysIsOne) {
+    PageFacts facts =
+        ReadPage("p",
+                 "<a id=\"w\"></a><span class=\"x term\">One</span>"
+                 "<span class=\"terms\">Two</span><span class=\"xterm\">Three</span>"
+                 "<span class=\"glossterm\">Four</span>"
+                 "<span class=\"noglossterm\">Five</span>"
+                 "<span class=\"gloss term\">Six</span>"
+                 "<em class=\"\tterm\n\">Seven</em><span class=\"term-x\">Eight</span>",
+                 false);
+    std::vector<std::string> words;
+    for (const PageKey& key : facts.keys) {
+        if (key.rule == KeyRule::Word) words.emplace_back(key.text);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"One", "Four", "Six", "Seven"}));
+}
+
 TEST(PageReadingTest, HeadingsAndTermsWithoutAnAnchorGiveNoKey) {
     PageFacts facts = ReadPage("p",
                                "<h2>Overview</h2><p>text</p><a name=\"x\"></a><p>more</p>"
