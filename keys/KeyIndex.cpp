@@ -19,6 +19,29 @@ std::uint64_t HashOf(std::string_view text) {
     return static_cast<std::uint64_t>(std::hash<std::string_view>{}(text));
 }
 
+// Runs work(part) for every part at the same time, the first on the calling thread. A failure
+// stops no other part: the first part's that failed is thrown once every part is done.
+template <typename Work>
+void InParts(std::size_t parts, Work work) {
+    std::vector<std::exception_ptr> failures(parts);
+    auto run = [&](std::size_t part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back(run, part);
+    run(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
 }  // namespace
 
 struct KeyIndex::Candidate {
@@ -293,11 +316,11 @@ private:
 };
 
 void KeyIndex::Finish(std::size_t parts, const Give& give) {
+    parts = std::max<std::size_t>(parts, 1);
     LearnHeadwords();
-    std::vector<Candidate> candidates = Candidates();
+    std::vector<Candidate> candidates = Candidates(parts);
     // A key's part is a range of its hash, and the keys go in the order of their hashes: the
     // parts follow one another.
-    parts = std::max<std::size_t>(parts, 1);
     std::vector<std::vector<std::uint32_t>> members(parts);
     std::uint64_t width = std::numeric_limits<std::uint64_t>::max() / parts + 1;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -305,25 +328,15 @@ void KeyIndex::Finish(std::size_t parts, const Give& give) {
         members[part].push_back(static_cast<std::uint32_t>(i));
     }
     // A part that fails stops the others.
-    std::vector<std::exception_ptr> failures(parts);
     std::atomic<bool> stopped = false;
-    auto writePart = [&](std::size_t part) {
+    InParts(parts, [&](std::size_t part) {
         try {
             PartWriter(*this, candidates, part, give, stopped).GiveKeys(members[part]);
         } catch (...) {
-            failures[part] = std::current_exception();
             stopped = true;
+            throw;
         }
-    };
-    std::vector<std::thread> writers;
-    for (std::size_t part = 1; part < parts; ++part)
-        writers.emplace_back(writePart, part);
-    writePart(0);
-    for (std::thread& writer : writers)
-        writer.join();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
-    }
+    });
     // The dictionary's records are written next: what the keys held is of no more use.
     *this = KeyIndex();
 }
@@ -356,20 +369,12 @@ void KeyIndex::LearnHeadwords() {
     }
 }
 
-std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
-    std::vector<Candidate> candidates;
-    // Two title keys a page, and one for each stored key at most.
-    candidates.reserve(2 * m_headwords.size() + m_pageKeys.size() + m_anchors.size() +
-                       m_indexKeys.size());
-    auto add = [&](KeyRule rule, const FoldedText& text, Place place, Ref label,
-                   bool named = false) {
-        if (text.text.size == 0 || text.text.size > kLongestKey) return;
-        if (std::binary_search(m_foldedHeadwords.begin(), m_foldedHeadwords.end(), text.hash))
-            return;
-        place = FollowRedirects(place);
-        if (m_keyEntries[place.entry]) return;
-        candidates.push_back({text.hash, text.folded, rule, named, place, text.text, label});
-    };
+std::vector<KeyIndex::Candidate> KeyIndex::Candidates(std::size_t parts) {
+    // The titles and the anchors' words are folded now, which adds to what the index keeps:
+    // they are gathered first, here. The stored keys need only reading: they are gathered in
+    // parts at the same time. Either way the candidates go in the order of the rules' lists.
+    std::vector<Candidate> titles;
+    std::vector<Candidate> words;
     auto fold = [this](std::string_view text) { return Fold(text, FoldKey(text)); };
     // a. The titles, cleaned, and their heads: they lead to where the page's content begins.
     for (std::uint32_t entry = 0; entry < m_headwords.size(); ++entry) {
@@ -377,38 +382,75 @@ std::vector<KeyIndex::Candidate> KeyIndex::Candidates() {
         Ref cleanedRef = m_cleanTitles[entry];
         std::string_view cleaned = m_texts.Get(cleanedRef);
         Place page{entry, m_mainAtTop[entry] ? Ref{} : m_mainAnchors[entry]};
-        add(KeyRule::Title, fold(cleaned), page, cleanedRef);
+        Admit(titles, KeyRule::Title, fold(cleaned), page, cleanedRef);
         std::string_view head = HeadOf(cleaned);
-        if (!head.empty() && HasLetter(head)) add(KeyRule::Title, fold(head), page, cleanedRef);
+        if (!head.empty() && HasLetter(head))
+            Admit(titles, KeyRule::Title, fold(head), page, cleanedRef);
     }
-    // b, c, e. What the pages say of themselves.
-    for (const StoredKey& key : m_pageKeys) {
-        if (m_foldedKeys[key.foldedKey].pages > kMostPagesOfKey) continue;
-        add(key.rule, key.text, {key.entry, key.anchor}, key.label, key.named);
-    }
-    m_pageKeys = {};
     // e. Anchors that spell words.
     for (const StoredAnchor& stored : m_anchors) {
         std::string_view anchor = m_texts.Get(stored.anchor);
         std::string_view prefix = AnchorPrefix(anchor);
         if (!m_prefixes.IsLearned(prefix)) continue;
         FoldedText word = fold(AnchorWord(anchor, prefix));
-        add(KeyRule::Word, word, {stored.entry, stored.anchor}, word.text);
+        Admit(words, KeyRule::Word, word, {stored.entry, stored.anchor}, word.text);
     }
-    m_anchors = {};
-    // d. The site's own index, whose keys that follow one another mostly share their target.
-    Ref lastTarget;
-    Place lastPlace;
-    bool lastResolved = false;
-    for (const StoredIndexKey& key : m_indexKeys) {
-        if (key.target.size == 0 || !(key.target == lastTarget)) {
-            lastTarget = key.target;
-            lastResolved = Resolve(key.target, lastPlace);
+    std::vector<std::vector<Candidate>> pageKeys(parts);
+    std::vector<std::vector<Candidate>> indexKeys(parts);
+    InParts(parts, [&](std::size_t part) {
+        auto begin = [parts](std::size_t size, std::size_t part) { return size * part / parts; };
+        // b, c, e. What the pages say of themselves.
+        for (std::size_t i = begin(m_pageKeys.size(), part); i < begin(m_pageKeys.size(), part + 1);
+             ++i) {
+            const StoredKey& key = m_pageKeys[i];
+            if (m_foldedKeys[key.foldedKey].pages > kMostPagesOfKey) continue;
+            Admit(pageKeys[part], key.rule, key.text, {key.entry, key.anchor}, key.label,
+                  key.named);
         }
-        if (lastResolved) add(KeyRule::Index, key.text, lastPlace, key.label, key.named);
-    }
+        // d. The site's own index, whose keys that follow one another mostly share their
+        // target.
+        Ref lastTarget;
+        Place lastPlace;
+        bool lastResolved = false;
+        for (std::size_t i = begin(m_indexKeys.size(), part);
+             i < begin(m_indexKeys.size(), part + 1); ++i) {
+            const StoredIndexKey& key = m_indexKeys[i];
+            if (key.target.size == 0 || !(key.target == lastTarget)) {
+                lastTarget = key.target;
+                lastResolved = Resolve(key.target, lastPlace);
+            }
+            if (lastResolved)
+                Admit(indexKeys[part], KeyRule::Index, key.text, lastPlace, key.label, key.named);
+        }
+    });
+    m_pageKeys = {};
+    m_anchors = {};
     m_indexKeys = {};
+    std::size_t count = titles.size() + words.size();
+    for (std::size_t part = 0; part < parts; ++part)
+        count += pageKeys[part].size() + indexKeys[part].size();
+    std::vector<Candidate> candidates;
+    candidates.reserve(count);
+    auto append = [&candidates](const std::vector<Candidate>& more) {
+        candidates.insert(candidates.end(), more.begin(), more.end());
+    };
+    append(titles);
+    for (const std::vector<Candidate>& part : pageKeys)
+        append(part);
+    append(words);
+    for (const std::vector<Candidate>& part : indexKeys)
+        append(part);
     return candidates;
+}
+
+// A candidate unless it is no key: too long, a headword already, or at a key entry.
+void KeyIndex::Admit(std::vector<Candidate>& candidates, KeyRule rule, const FoldedText& text,
+                     Place place, Ref label, bool named) const {
+    if (text.text.size == 0 || text.text.size > kLongestKey) return;
+    if (std::binary_search(m_foldedHeadwords.begin(), m_foldedHeadwords.end(), text.hash)) return;
+    place = FollowRedirects(place);
+    if (m_keyEntries[place.entry]) return;
+    candidates.push_back({text.hash, text.folded, rule, named, place, text.text, label});
 }
 
 // A place at the page's main heading, when the top of the page shows that heading, is the top:

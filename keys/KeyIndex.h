@@ -114,7 +114,9 @@ private:
     // The number of the folded key of that hash, made when there was none.
     std::uint32_t FoldedKeyOf(std::uint64_t hash, std::string_view folded);
     void LearnHeadwords();
-    std::vector<Candidate> Candidates();
+    std::vector<Candidate> Candidates(std::size_t parts);
+    void Admit(std::vector<Candidate>& candidates, KeyRule rule, const FoldedText& text,
+               Place place, Ref label, bool named = false) const;
     std::optional<std::uint32_t> EntryOf(std::string_view headword) const;
     bool Resolve(Ref target, Place& place) const;
     Place FollowRedirects(Place place) const;
