@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -43,6 +44,12 @@ void InParts(std::size_t parts, Work work) {
 }
 
 }  // namespace
+
+// A candidate of a part, and its number among all: the order it was met in.
+struct KeyIndex::Member {
+    const Candidate* candidate;
+    std::uint32_t number;
+};
 
 struct KeyIndex::Candidate {
     std::uint64_t hash;  // of the folded key: sorts a group together quickly
@@ -146,16 +153,12 @@ std::uint32_t KeyIndex::FoldedKeyOf(std::uint64_t hash, std::string_view folded)
 // Gives one part's keys: its candidates grouped by key, each group's record made and given.
 class KeyIndex::PartWriter {
 public:
-    PartWriter(const KeyIndex& index, const std::vector<Candidate>& candidates, std::size_t part,
-               const Give& give, const std::atomic<bool>& stopped)
-        : m_index(index),
-          m_candidates(candidates),
-          m_part(part),
-          m_give(give),
-          m_stopped(stopped) {}
+    PartWriter(const KeyIndex& index, std::size_t part, const Give& give,
+               const std::atomic<bool>& stopped)
+        : m_index(index), m_part(part), m_give(give), m_stopped(stopped) {}
 
-    void GiveKeys(const std::vector<std::uint32_t>& members) {
-        std::vector<std::uint32_t> order = GroupedOrder(members);
+    void GiveKeys(const std::vector<Member>& members) {
+        std::vector<const Candidate*> order = GroupedOrder(members);
         for (std::size_t begin = 0; begin < order.size() && !m_stopped;) {
             std::size_t end = begin + 1;
             while (end < order.size() && SameKey(order[end], order[begin]))
@@ -174,10 +177,8 @@ private:
 
     std::string_view Text(Ref ref) const { return m_index.m_texts.Get(ref); }
 
-    bool SameKey(std::uint32_t a, std::uint32_t b) const {
-        const Candidate& first = m_candidates[a];
-        const Candidate& second = m_candidates[b];
-        return first.hash == second.hash && SameFolded(first, second);
+    bool SameKey(const Candidate* a, const Candidate* b) const {
+        return a->hash == b->hash && SameFolded(*a, *b);
     }
 
     // The keys that fold alike share their folded text, nearly always: only two texts of one
@@ -189,37 +190,38 @@ private:
     // The candidates grouped by folded key (its hash first, the text only where two hashes
     // meet), strongest rule first, a named place first, then in the order met. The numbers
     // alone order nearly all: only a run of one hash whose texts differ is sorted by text too.
-    std::vector<std::uint32_t> GroupedOrder(const std::vector<std::uint32_t>& members) const {
+    std::vector<const Candidate*> GroupedOrder(const std::vector<Member>& members) const {
         struct Item {
             std::uint64_t hash;
             std::uint64_t rank;  // rule, not named, and the candidate's number: in the order met
+            const Candidate* candidate;
         };
         std::vector<Item> items;
         items.reserve(members.size());
-        for (std::uint32_t i : members) {
-            const Candidate& c = m_candidates[i];
+        for (const Member& member : members) {
+            const Candidate& c = *member.candidate;
             std::uint64_t rank = (static_cast<std::uint64_t>(c.rule) << 33) |
-                                 (static_cast<std::uint64_t>(c.named ? 0 : 1) << 32) | i;
-            items.push_back({c.hash, rank});
+                                 (static_cast<std::uint64_t>(c.named ? 0 : 1) << 32) |
+                                 member.number;
+            items.push_back({c.hash, rank, member.candidate});
         }
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             return a.hash != b.hash ? a.hash < b.hash : a.rank < b.rank;
         });
-        std::vector<std::uint32_t> order;
+        std::vector<const Candidate*> order;
         order.reserve(items.size());
         for (const Item& item : items)
-            order.push_back(static_cast<std::uint32_t>(item.rank));
+            order.push_back(item.candidate);
         for (std::size_t begin = 0; begin < order.size();) {
-            const Candidate& first = m_candidates[order[begin]];
+            const Candidate& first = *order[begin];
             std::size_t end = begin + 1;
             bool mixed = false;
-            for (; end < order.size() && m_candidates[order[end]].hash == first.hash; ++end)
-                mixed = mixed || !SameFolded(m_candidates[order[end]], first);
+            for (; end < order.size() && order[end]->hash == first.hash; ++end)
+                mixed = mixed || !SameFolded(*order[end], first);
             if (mixed) {
                 std::stable_sort(order.begin() + begin, order.begin() + end,
-                                 [this](std::uint32_t a, std::uint32_t b) {
-                                     return Text(m_candidates[a].folded) <
-                                            Text(m_candidates[b].folded);
+                                 [this](const Candidate* a, const Candidate* b) {
+                                     return Text(a->folded) < Text(b->folded);
                                  });
             }
             begin = end;
@@ -228,23 +230,23 @@ private:
     }
 
     // One key: its places, strongest first, without repeats and boilerplate.
-    void GiveGroup(const std::uint32_t* begin, const std::uint32_t* end) {
+    void GiveGroup(const Candidate* const* begin, const Candidate* const* end) {
         // Past kMostPagesOfKey pages, the key is boilerplate but for the site's own index.
-        auto fromPage = [this](std::uint32_t i) { return m_candidates[i].rule != KeyRule::Index; };
+        auto fromPage = [](const Candidate* c) { return c->rule != KeyRule::Index; };
         bool boilerplate = false;
         if (std::count_if(begin, end, fromPage) > static_cast<std::ptrdiff_t>(kMostPagesOfKey)) {
             m_pages.clear();
-            for (const std::uint32_t* i = begin; i != end; ++i) {
-                if (fromPage(*i)) m_pages.push_back(m_candidates[*i].place.entry);
+            for (const Candidate* const* c = begin; c != end; ++c) {
+                if (fromPage(*c)) m_pages.push_back((*c)->place.entry);
             }
             std::sort(m_pages.begin(), m_pages.end());
             boilerplate = std::unique(m_pages.begin(), m_pages.end()) - m_pages.begin() >
                           static_cast<std::ptrdiff_t>(kMostPagesOfKey);
         }
         m_places.clear();
-        for (const std::uint32_t* i = begin; i != end; ++i) {
-            if (boilerplate && fromPage(*i)) continue;
-            const Candidate& c = m_candidates[*i];
+        for (const Candidate* const* each = begin; each != end; ++each) {
+            if (boilerplate && fromPage(*each)) continue;
+            const Candidate& c = **each;
             std::string_view anchor = m_index.AnchorShown(c.place);
             bool seen = std::any_of(m_places.begin(), m_places.end(), [&](const ShownPlace& p) {
                 return p.candidate->place.entry == c.place.entry && p.anchor == anchor;
@@ -305,7 +307,6 @@ private:
     }
 
     const KeyIndex& m_index;
-    const std::vector<Candidate>& m_candidates;
     std::size_t m_part;
     const Give& m_give;
     const std::atomic<bool>& m_stopped;
@@ -318,20 +319,24 @@ private:
 void KeyIndex::Finish(std::size_t parts, const Give& give) {
     parts = std::max<std::size_t>(parts, 1);
     LearnHeadwords();
-    std::vector<Candidate> candidates = Candidates(parts);
+    // The candidates in the order met, list after list.
+    std::vector<std::vector<Candidate>> lists = Candidates(parts);
     // A key's part is a range of its hash, and the keys go in the order of their hashes: the
     // parts follow one another.
-    std::vector<std::vector<std::uint32_t>> members(parts);
+    std::vector<std::vector<Member>> members(parts);
     std::uint64_t width = std::numeric_limits<std::uint64_t>::max() / parts + 1;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        std::size_t part = parts == 1 ? 0 : static_cast<std::size_t>(candidates[i].hash / width);
-        members[part].push_back(static_cast<std::uint32_t>(i));
+    std::uint32_t number = 0;
+    for (const std::vector<Candidate>& list : lists) {
+        for (const Candidate& candidate : list) {
+            std::size_t part = parts == 1 ? 0 : static_cast<std::size_t>(candidate.hash / width);
+            members[part].push_back({&candidate, number++});
+        }
     }
     // A part that fails stops the others.
     std::atomic<bool> stopped = false;
     InParts(parts, [&](std::size_t part) {
         try {
-            PartWriter(*this, candidates, part, give, stopped).GiveKeys(members[part]);
+            PartWriter(*this, part, give, stopped).GiveKeys(members[part]);
         } catch (...) {
             stopped = true;
             throw;
@@ -369,7 +374,7 @@ void KeyIndex::LearnHeadwords() {
     }
 }
 
-std::vector<KeyIndex::Candidate> KeyIndex::Candidates(std::size_t parts) {
+std::vector<std::vector<KeyIndex::Candidate>> KeyIndex::Candidates(std::size_t parts) {
     // The titles and the anchors' words are folded now, which adds to what the index keeps:
     // they are gathered first, here. The stored keys need only reading: they are gathered in
     // parts at the same time. Either way the candidates go in the order of the rules' lists.
@@ -426,21 +431,12 @@ std::vector<KeyIndex::Candidate> KeyIndex::Candidates(std::size_t parts) {
     m_pageKeys = {};
     m_anchors = {};
     m_indexKeys = {};
-    std::size_t count = titles.size() + words.size();
-    for (std::size_t part = 0; part < parts; ++part)
-        count += pageKeys[part].size() + indexKeys[part].size();
-    std::vector<Candidate> candidates;
-    candidates.reserve(count);
-    auto append = [&candidates](const std::vector<Candidate>& more) {
-        candidates.insert(candidates.end(), more.begin(), more.end());
-    };
-    append(titles);
-    for (const std::vector<Candidate>& part : pageKeys)
-        append(part);
-    append(words);
-    for (const std::vector<Candidate>& part : indexKeys)
-        append(part);
-    return candidates;
+    std::vector<std::vector<Candidate>> lists;
+    lists.push_back(std::move(titles));
+    std::move(pageKeys.begin(), pageKeys.end(), std::back_inserter(lists));
+    lists.push_back(std::move(words));
+    std::move(indexKeys.begin(), indexKeys.end(), std::back_inserter(lists));
+    return lists;
 }
 
 // A candidate unless it is no key: too long, a headword already, or at a key entry.

@@ -103,7 +103,7 @@ private:
         Ref anchor;
     };
     struct Candidate;
-    struct Group;
+    struct Member;
     class PartWriter;
 
     void KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_view ownFolded);
@@ -114,7 +114,7 @@ private:
     // The number of the folded key of that hash, made when there was none.
     std::uint32_t FoldedKeyOf(std::uint64_t hash, std::string_view folded);
     void LearnHeadwords();
-    std::vector<Candidate> Candidates(std::size_t parts);
+    std::vector<std::vector<Candidate>> Candidates(std::size_t parts);
     void Admit(std::vector<Candidate>& candidates, KeyRule rule, const FoldedText& text,
                Place place, Ref label, bool named = false) const;
     std::optional<std::uint32_t> EntryOf(std::string_view headword) const;

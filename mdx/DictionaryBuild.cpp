@@ -76,6 +76,10 @@ public:
             m_records = std::make_unique<InputFile>(m_path, error);
             if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_path, error);
         }
+        std::size_t given = 0;
+        for (const Part& part : parts)
+            given += part.keys.size();
+        keys.reserve(keys.size() + given);
         for (std::size_t index = 0; index < parts.size(); ++index) {
             Part& part = parts[index];
             for (std::size_t i = 0; i < part.keys.size(); ++i) {

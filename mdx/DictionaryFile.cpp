@@ -7,6 +7,7 @@
 #include "mdx/BlockCompressor.h"
 #include "mdx/Header.h"
 #include "mdx/RecordPipeline.h"
+#include "platform/platform.h"
 
 namespace folion::mdx {
 
@@ -26,6 +27,8 @@ struct RecordGroup {
 // The plain bytes of the groups read ahead but not yet written, whatever their number: a few
 // big data files in a row must not hold several of them at once.
 constexpr std::uint64_t kMostPlainInFlight = 4 << 20;
+// From this many keys on, SortKeys sorts them on two cores.
+constexpr std::size_t kSortedInHalves = 1 << 14;
 // How much of a streamed record passes between two questions whether to stop.
 constexpr std::uint64_t kStreamedPiece = 1 << 20;
 
@@ -229,11 +232,23 @@ void SortKeys(std::vector<KeyEntry>& keys) {
         }
         items[i] = {prefix, static_cast<std::uint32_t>(i)};
     }
-    std::sort(items.begin(), items.end(), [&keys](const Item& a, const Item& b) {
+    auto before = [&keys](const Item& a, const Item& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         if (int order = keys[a.index].sortKey.compare(keys[b.index].sortKey)) return order < 0;
         return a.index < b.index;
-    });
+    };
+    // Many keys (the keys people type) are sorted in two halves at the same time, then merged:
+    // the order is one and the same, no two items being equal.
+    auto middle = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
+    if (items.size() >= kSortedInHalves && platform::usableCores() > 1) {
+        std::future<void> second =
+            std::async(std::launch::async, [&] { std::sort(middle, items.end(), before); });
+        std::sort(items.begin(), middle, before);
+        second.get();
+        std::inplace_merge(items.begin(), middle, items.end(), before);
+    } else {
+        std::sort(items.begin(), items.end(), before);
+    }
     // The keys go to their places cycle by cycle, in the room they have: a second array of them
     // would be as big again.
     for (std::size_t start = 0; start < items.size(); ++start) {

@@ -103,6 +103,19 @@ TEST(SortKeysTest, KeysInSortKeyOrderAndEqualOnesAsTheyCame) {
             EXPECT_EQ(keys[i].origin, expected[i].origin);
         }
     }
+    // As many keys as a site's keys people type, which are sorted in two halves and merged.
+    std::vector<KeyEntry> many;
+    for (std::size_t i = 0; i < 40000; ++i) {
+        std::string sortKey = sortKeys[(i * 7919) % sortKeys.size()] + std::to_string(i % 97);
+        many.push_back({"key" + std::to_string(i), sortKey, i, i});
+    }
+    std::vector<KeyEntry> expected = many;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
+    SortKeys(many);
+    ASSERT_EQ(many.size(), expected.size());
+    for (std::size_t i = 0; i < many.size(); ++i)
+        ASSERT_EQ(many[i].origin, expected[i].origin) << "place " << i;
 }
 
 TEST(SplitIntoBlocksTest, WholeEntriesUpToTheTargetAndBigOnesAlone) {
