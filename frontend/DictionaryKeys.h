@@ -15,9 +15,7 @@ public:
     void OnEntry(std::string_view headword, std::string& body) override {
         m_index.AddEntry(headword, body);
     }
-    void Finish(const std::function<void(std::string_view, std::string_view)>& give) override {
-        m_index.Finish(give);
-    }
+    void Finish(std::size_t parts, const Give& give) override { m_index.Finish(parts, give); }
 
 private:
     keys::KeyIndex m_index;

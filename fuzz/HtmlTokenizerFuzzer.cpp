@@ -114,25 +114,33 @@ void CheckTokens(std::string_view input) {
         Require(token.begin < token.end && token.end <= input.size(),
                 "a token spans some of the input");
         std::string_view raw = input.substr(token.begin, token.end - token.begin);
+        std::string_view text = tokenizer.Text();
+        if (token.kind != HtmlTokenKind::StartTag && token.kind != HtmlTokenKind::EndTag) {
+            std::string_view written = token.written;
+            Require(written.data() >= raw.data() &&
+                        written.data() + written.size() <= raw.data() + raw.size(),
+                    "a token's text as written lies inside the token");
+            Require(tokenizer.Text() == text, "a token's text reads the same when asked again");
+            if (NothingToDecode(written)) Require(text == written, "plain text reads as written");
+        }
         switch (token.kind) {
             case HtmlTokenKind::StartTag:
             case HtmlTokenKind::EndTag:
                 CheckTag(input, token);
                 break;
             case HtmlTokenKind::Text:
-                Require(!token.text.empty(), "a text token is not empty");
+                Require(!text.empty(), "a text token is not empty");
                 if (NothingToDecode(raw) && !raw.starts_with("<![CDATA["))
-                    Require(token.text == raw, "text with nothing to decode reads as written");
+                    Require(text == raw, "text with nothing to decode reads as written");
                 if (raw.find('&') == std::string_view::npos)
-                    Require(token.text.find('\r') == std::string_view::npos,
+                    Require(text.find('\r') == std::string_view::npos,
                             "text holds no CR but from a reference");
                 break;
             case HtmlTokenKind::Comment:
                 Require(raw.starts_with("<!") || raw.starts_with("<?") || raw.starts_with("</"),
                         "a comment begins as markup");
-                Require(
-                    token.text.find_first_of(std::string_view("\r\0", 2)) == std::string_view::npos,
-                    "a comment holds no CR and no NUL");
+                Require(text.find_first_of(std::string_view("\r\0", 2)) == std::string_view::npos,
+                        "a comment holds no CR and no NUL");
                 break;
             case HtmlTokenKind::Doctype:
                 Require(raw.size() >= 9 && raw.starts_with("<!"), "a doctype begins as one");
@@ -141,7 +149,7 @@ void CheckTokens(std::string_view input) {
                 break;
         }
         if (utf8) {
-            bool valid = IsValidUtf8(token.name) && IsValidUtf8(token.text);
+            bool valid = IsValidUtf8(token.name) && IsValidUtf8(text);
             for (const HtmlAttribute& attribute : token.attributes)
                 valid = valid && IsValidUtf8(attribute.name) && IsValidUtf8(attribute.value);
             Require(valid, "UTF-8 in gives UTF-8 out");

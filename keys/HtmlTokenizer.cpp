@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "keys/KeyText.h"
 #include "text/NamedCharacterReference.h"
@@ -52,6 +54,125 @@ constexpr auto kEndsName = [] {
     return ends;
 }();
 
+// What each byte may be in the common tag that ReadPlainTag reads: part of a tag's name or an
+// attribute's, or of a quoted value with nothing to decode in it.
+enum PlainByte : std::uint8_t {
+    kInTagName = 1,
+    kInAttributeName = 2,
+    kInDoubleQuotedValue = 4,
+    kInSingleQuotedValue = 8,
+};
+constexpr auto kPlainBytes = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        bool name = !kEndsName[c] && !(c >= 'A' && c <= 'Z');
+        bool value = c != '&' && c != '\r' && c != '\0';
+        kinds[c] = static_cast<std::uint8_t>((name ? kInTagName : 0) |
+                                             (name && c != '=' ? kInAttributeName : 0) |
+                                             (value && c != '"' ? kInDoubleQuotedValue : 0) |
+                                             (value && c != '\'' ? kInSingleQuotedValue : 0));
+    }
+    return kinds;
+}();
+
+// Whether `text` holds any of the bytes a, b and c. The loop does not stop at the first: without
+// an early exit, compilers read many bytes at a time.
+bool HoldsAnyOf(std::string_view text, char a, char b, char c) {
+    unsigned char found = 0;
+    for (char byte : text)
+        found |= static_cast<unsigned char>((byte == a) | (byte == b) | (byte == c));
+    return found != 0;
+}
+
+bool HoldsUpperCase(std::string_view text) {
+    unsigned char found = 0;
+    for (char byte : text)
+        found |= static_cast<unsigned char>(byte >= 'A' && byte <= 'Z');
+    return found != 0;
+}
+
+// Appends `piece` to `out`, with CR LF and lone CR turned into LF.
+void AppendNormalized(std::string& out, std::string_view piece) {
+    for (std::size_t cr = piece.find('\r'); cr != std::string_view::npos; cr = piece.find('\r')) {
+        out.append(piece.substr(0, cr));
+        out += '\n';
+        piece.remove_prefix(cr + 1);
+        if (!piece.empty() && piece.front() == '\n') piece.remove_prefix(1);
+    }
+    out.append(piece);
+}
+
+// The same, with each NUL turned into U+FFFD, as the states outside data and CDATA read it.
+void AppendReplacingNul(std::string& out, std::string_view piece) {
+    for (std::size_t nul = piece.find('\0'); nul != std::string_view::npos;
+         nul = piece.find('\0')) {
+        AppendNormalized(out, piece.substr(0, nul));
+        out.append(kReplacement);
+        piece.remove_prefix(nul + 1);
+    }
+    AppendNormalized(out, piece);
+}
+
+// Decodes the character reference at `in[at]` ("&..."), appending it to `out`, and gives where
+// it ends; appends the "&" alone when there is none. In an attribute value, a name without its
+// ";" followed by "=" or a letter or digit stays as written. A reference never holds a "<", so
+// `in` may end where the text that holds it ends.
+std::size_t AppendCharacterReference(std::string_view in, std::size_t at, std::string& out,
+                                     bool inAttribute) {
+    std::size_t begin = at + 1;
+    if (begin < in.size() && in[begin] == '#') {
+        std::size_t digits = begin + 1;
+        int base = 10;
+        if (digits < in.size() && (in[digits] == 'x' || in[digits] == 'X')) {
+            base = 16;
+            ++digits;
+        }
+        std::size_t end = digits;
+        std::uint32_t value = 0;
+        for (; end < in.size(); ++end) {
+            int digit = DigitValue(in[end], base);
+            if (digit < 0) break;
+            // Clamped, so that no number of digits wraps around into a valid code point.
+            value = std::min<std::uint32_t>(value * base + digit, 0x110000);
+        }
+        if (end == digits) {
+            out += '&';
+            return at + 1;
+        }
+        if (end < in.size() && in[end] == ';') ++end;
+        AppendUtf8(out, NumericReferenceValue(value));
+        return end;
+    }
+    std::size_t runEnd = begin;
+    while (runEnd < in.size() && runEnd - begin < kLongestCharacterReferenceName &&
+           IsAsciiAlphanumeric(in[runEnd]))
+        ++runEnd;
+    const NamedCharacterReference* found = nullptr;
+    std::size_t matched = 0;
+    if (runEnd < in.size() && in[runEnd] == ';' && runEnd > begin) {
+        found = FindNamedCharacterReference(in.substr(begin, runEnd + 1 - begin));
+        matched = runEnd + 1 - begin;
+    }
+    // Else the longest name without its ";" that the text begins with, as browsers take it.
+    for (std::size_t length = runEnd - begin; found == nullptr && length > 0; --length) {
+        found = FindNamedCharacterReference(in.substr(begin, length));
+        matched = length;
+    }
+    if (found == nullptr) {
+        out += '&';
+        return at + 1;
+    }
+    std::size_t end = begin + matched;
+    if (inAttribute && in[end - 1] != ';' && end < in.size() &&
+        (in[end] == '=' || IsAsciiAlphanumeric(in[end]))) {
+        out += '&';
+        return at + 1;
+    }
+    AppendUtf8(out, found->first);
+    if (found->second != 0) AppendUtf8(out, found->second);
+    return end;
+}
+
 // Start tags that end <svg> or <math> content, where a page mixes them with HTML.
 bool EndsForeignContent(std::string_view name) {
     static constexpr std::string_view kNames[] = {
@@ -76,20 +197,22 @@ const HtmlToken& HtmlTokenizer::Next() {
     for (;;) {
         m_token = HtmlToken{};
         m_token.begin = m_pos;
+        m_textDecoded = false;
         if (AtEnd()) {
             m_token.end = m_pos;
             return m_token;
         }
         if (m_content != Content::Markup) {
             ReadRawText();
-            if (!m_token.text.empty()) return m_token;
+            if (!m_token.written.empty()) return m_token;
             continue;
         }
         if (m_in[m_pos] == '<') {
-            char next = Peek(1);
-            bool markup = IsAsciiAlpha(next) || next == '!' || next == '?' ||
-                          (next == '/' && m_pos + 2 < m_in.size());
-            if (markup) {
+            // Nearly every tag is a plain one, read in one pass; any other, by the states.
+            bool endTag = Peek(1) == '/';
+            char first = Peek(endTag ? 2 : 1);
+            if (first >= 'a' && first <= 'z' && ReadPlainTag(endTag)) return m_token;
+            if (OpensMarkup(m_pos)) {
                 if (ReadMarkup()) return m_token;
                 continue;
             }
@@ -99,48 +222,64 @@ const HtmlToken& HtmlTokenizer::Next() {
     }
 }
 
-void HtmlTokenizer::AppendNormalized(std::string& out, std::string_view piece) {
-    for (std::size_t cr = piece.find('\r'); cr != std::string_view::npos; cr = piece.find('\r')) {
-        out.append(piece.substr(0, cr));
-        out += '\n';
-        piece.remove_prefix(cr + 1);
-        if (!piece.empty() && piece.front() == '\n') piece.remove_prefix(1);
-    }
-    out.append(piece);
-}
-
-void HtmlTokenizer::AppendReplacingNul(std::string& out, std::string_view piece) {
-    for (std::size_t nul = piece.find('\0'); nul != std::string_view::npos;
-         nul = piece.find('\0')) {
-        AppendNormalized(out, piece.substr(0, nul));
-        out.append(kReplacement);
-        piece.remove_prefix(nul + 1);
-    }
-    AppendNormalized(out, piece);
-}
-
-void HtmlTokenizer::ReadText() {
-    m_text.clear();
-    while (!AtEnd()) {
-        std::size_t special = m_pos;
-        while (special < m_in.size() && m_in[special] != '<' && m_in[special] != '&')
-            ++special;
-        AppendNormalized(m_text, m_in.substr(m_pos, special - m_pos));
-        m_pos = special;
-        if (AtEnd()) break;
-        if (m_in[m_pos] == '&') {
-            AppendCharacterReference(m_text, false);
-            continue;
+std::string_view HtmlTokenizer::Text() {
+    if (!m_textDecoded) {
+        std::string_view written = m_token.written;
+        char reference = m_textReferences ? '&' : '\r';
+        char nul = m_textReplacesNul ? '\0' : '\r';
+        if (HoldsAnyOf(written, reference, '\r', nul)) {
+            m_text.clear();
+            DecodeText(written, m_text);
+            m_decoded = m_text;
+        } else {
+            m_decoded = written;
         }
-        char next = Peek(1);
-        if (IsAsciiAlpha(next) || next == '!' || next == '?' ||
-            (next == '/' && m_pos + 2 < m_in.size()))
-            break;
-        m_text += '<';
-        ++m_pos;
+        m_textDecoded = true;
     }
+    return m_decoded;
+}
+
+void HtmlTokenizer::DecodeText(std::string_view written, std::string& out) const {
+    auto append = m_textReplacesNul ? AppendReplacingNul : AppendNormalized;
+    if (!m_textReferences) {
+        append(out, written);
+        return;
+    }
+    for (std::size_t at = 0; at < written.size();) {
+        std::size_t amp = std::min(written.find('&', at), written.size());
+        append(out, written.substr(at, amp - at));
+        at = amp < written.size() ? AppendCharacterReference(written, amp, out, false) : amp;
+    }
+}
+
+void HtmlTokenizer::SetText(std::size_t begin, std::size_t end, bool references, bool replacesNul) {
+    m_token.written = m_in.substr(begin, end - begin);
+    m_textReferences = references;
+    m_textReplacesNul = replacesNul;
+}
+
+// Whether the "<" at `at` opens markup; any other "<" is text.
+bool HtmlTokenizer::OpensMarkup(std::size_t at) const {
+    char next = at + 1 < m_in.size() ? m_in[at + 1] : '\0';
+    return IsAsciiAlpha(next) || next == '!' || next == '?' ||
+           (next == '/' && at + 2 < m_in.size());
+}
+
+// Text runs to the first "<" that opens markup: neither a reference nor a CR can hide one.
+void HtmlTokenizer::ReadText() {
+    // Most text between two tags is a line end or a word: its first bytes are looked at before
+    // memchr is asked, which costs more than they do.
+    std::size_t end = m_pos + 1;
+    std::size_t near = std::min(m_in.size(), end + 16);
+    while (end < near && m_in[end] != '<')
+        ++end;
+    if (end == near) end = m_in.find('<', end);
+    while (end != std::string_view::npos && !OpensMarkup(end))
+        end = m_in.find('<', end + 1);
+    if (end == std::string_view::npos) end = m_in.size();
+    SetText(m_pos, end, true, false);
+    m_pos = end;
     m_token.kind = HtmlTokenKind::Text;
-    m_token.text = m_text;
     m_token.end = m_pos;
 }
 
@@ -148,28 +287,11 @@ void HtmlTokenizer::ReadRawText() {
     std::size_t end = m_content == Content::PlainText    ? m_in.size()
                       : m_content == Content::ScriptData ? ScriptDataEnd(m_pos)
                                                          : RawTextEnd(m_pos);
-    m_text.clear();
-    if (m_content == Content::EscapableRawText) {
-        while (m_pos < end) {
-            std::size_t amp = m_in.find('&', m_pos);
-            if (amp == std::string_view::npos || amp > end) amp = end;
-            AppendReplacingNul(m_text, m_in.substr(m_pos, amp - m_pos));
-            m_pos = amp;
-            if (m_pos < end) {
-                // A reference cannot run into the end tag: it stops at its "<".
-                std::string_view whole = m_in;
-                m_in = m_in.substr(0, end);
-                AppendCharacterReference(m_text, false);
-                m_in = whole;
-            }
-        }
-    } else {
-        AppendReplacingNul(m_text, m_in.substr(m_pos, end - m_pos));
-    }
+    // A reference cannot run into the end tag: it stops at its "<".
+    SetText(m_pos, end, m_content == Content::EscapableRawText, true);
     m_pos = end;
     if (m_content != Content::PlainText) m_content = Content::Markup;
     m_token.kind = HtmlTokenKind::Text;
-    m_token.text = m_text;
     m_token.end = m_pos;
 }
 
@@ -310,7 +432,7 @@ bool HtmlTokenizer::ReadMarkup() {
             ReadDoctype();
         } else if (rest.starts_with("[CDATA[") && !m_foreignRoots.empty()) {
             ReadCdata();
-            return !m_token.text.empty();
+            return !m_token.written.empty();
         } else {
             ReadBogusComment(m_pos + 2);
         }
@@ -336,11 +458,9 @@ bool HtmlTokenizer::ReadMarkup() {
 void HtmlTokenizer::ReadBogusComment(std::size_t contentBegin) {
     std::size_t close = m_in.find('>', contentBegin);
     std::size_t contentEnd = close == std::string_view::npos ? m_in.size() : close;
-    m_text.clear();
-    AppendReplacingNul(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
+    SetText(contentBegin, contentEnd, false, true);
     m_pos = close == std::string_view::npos ? m_in.size() : close + 1;
     m_token.kind = HtmlTokenKind::Comment;
-    m_token.text = m_text;
     m_token.end = m_pos;
 }
 
@@ -354,7 +474,9 @@ void HtmlTokenizer::ReadComment() {
         m_pos = contentBegin + 2;
     } else {
         std::size_t close = m_in.find("-->", contentBegin);
-        std::size_t bang = m_in.find("--!>", contentBegin);
+        // A "--!>" ends the comment only before its "-->", and cannot overlap it: it is sought
+        // only that far, not to the end of the page for every comment.
+        std::size_t bang = m_in.substr(0, close).find("--!>", contentBegin);
         if (close == std::string_view::npos && bang == std::string_view::npos) {
             // A comment the input ends in loses what began to close it: "-", "--" or "--!".
             contentEnd = m_in.size();
@@ -375,10 +497,8 @@ void HtmlTokenizer::ReadComment() {
             m_pos = close + 3;
         }
     }
-    m_text.clear();
-    AppendReplacingNul(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
+    SetText(contentBegin, contentEnd, false, true);
     m_token.kind = HtmlTokenKind::Comment;
-    m_token.text = m_text;
     m_token.end = m_pos;
 }
 
@@ -386,11 +506,9 @@ void HtmlTokenizer::ReadDoctype() {
     std::size_t contentBegin = m_pos + 9;
     std::size_t close = m_in.find('>', contentBegin);
     std::size_t contentEnd = close == std::string_view::npos ? m_in.size() : close;
-    m_text.clear();
-    AppendReplacingNul(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
+    SetText(contentBegin, contentEnd, false, true);
     m_pos = close == std::string_view::npos ? m_in.size() : close + 1;
     m_token.kind = HtmlTokenKind::Doctype;
-    m_token.text = m_text;
     m_token.end = m_pos;
 }
 
@@ -398,16 +516,162 @@ void HtmlTokenizer::ReadCdata() {
     std::size_t contentBegin = m_pos + 9;
     std::size_t close = m_in.find("]]>", contentBegin);
     std::size_t contentEnd = close == std::string_view::npos ? m_in.size() : close;
-    m_text.clear();
-    AppendNormalized(m_text, m_in.substr(contentBegin, contentEnd - contentBegin));
+    SetText(contentBegin, contentEnd, false, false);
     m_pos = close == std::string_view::npos ? m_in.size() : close + 3;
     m_token.kind = HtmlTokenKind::Text;
-    m_token.text = m_text;
     m_token.end = m_pos;
 }
 
-// A start or end tag from its "<": false when the input ends inside it, which drops it.
+void HtmlTokenizer::AppendWritten(PendingText& text, std::size_t begin, std::size_t end) {
+    if (text.copied) {
+        m_tagText.append(m_in.substr(begin, end - begin));
+        EndCopy(text);
+    } else if (text.begin == text.end) {
+        text.begin = begin;
+        text.end = end;
+    } else if (text.end == begin) {
+        text.end = end;
+    } else {
+        Copied(text).append(m_in.substr(begin, end - begin));
+        EndCopy(text);
+    }
+}
+
+void HtmlTokenizer::AppendLowered(PendingText& text, std::size_t begin, std::size_t end) {
+    if (!HoldsUpperCase(m_in.substr(begin, end - begin))) {
+        AppendWritten(text, begin, end);
+        return;
+    }
+    std::string& out = Copied(text);
+    for (std::size_t i = begin; i < end; ++i)
+        out += LowerAscii(m_in[i]);
+    EndCopy(text);
+}
+
+std::string& HtmlTokenizer::Copied(PendingText& text) {
+    if (!text.copied) {
+        std::size_t size = text.end - text.begin;
+        m_tagText.append(m_in.substr(text.begin, size));
+        text.begin = m_tagText.size() - size;
+        text.end = m_tagText.size();
+        text.copied = true;
+    }
+    return m_tagText;
+}
+
+std::string_view HtmlTokenizer::View(const PendingText& text) const {
+    std::string_view from = text.copied ? std::string_view(m_tagText) : m_in;
+    return from.substr(text.begin, text.end - text.begin);
+}
+
+// Reads an attribute's value from m_pos to `end`, where it ends (neither a reference nor a CR
+// can hide its quote, its white space or its ">"), and moves there.
+void HtmlTokenizer::ReadValue(PendingText& value, std::size_t end) {
+    // Most values hold nothing to decode: they are read where they are written.
+    auto special = [](char c) { return c == '&' || c == '\r' || c == '\0'; };
+    if (!HoldsAnyOf(m_in.substr(m_pos, end - m_pos), '&', '\r', '\0')) {
+        AppendWritten(value, m_pos, end);
+        m_pos = end;
+        return;
+    }
+    while (m_pos < end) {
+        std::size_t stop = m_pos;
+        while (stop < end && !special(m_in[stop]))
+            ++stop;
+        AppendWritten(value, m_pos, stop);
+        m_pos = stop;
+        if (m_pos == end) return;
+        std::string& out = Copied(value);
+        if (m_in[m_pos] == '&') {
+            m_pos = AppendCharacterReference(m_in, m_pos, out, true);
+        } else if (m_in[m_pos] == '\0') {
+            out.append(kReplacement);
+            ++m_pos;
+        } else {
+            // CR LF and a lone CR are one LF.
+            out += '\n';
+            m_pos += m_pos + 1 < end && m_in[m_pos + 1] == '\n' ? 2 : 1;
+        }
+        EndCopy(value);
+    }
+}
+
+// The tag at m_pos as nearly every page writes nearly every tag, in one pass, its names and values
+// read where they are written: names in lower case, values quoted with nothing to decode, the
+// tag complete. False, with nothing changed, for any other, which the states read.
+bool HtmlTokenizer::ReadPlainTag(bool endTag) {
+    const auto* in = reinterpret_cast<const unsigned char*>(m_in.data());
+    std::size_t size = m_in.size();
+    // Where the run of bytes of that kind from `at` ends: four at a time while all four are.
+    auto run = [in, size](std::size_t at, std::uint8_t kind) {
+        while (at + 4 <= size && (kPlainBytes[in[at]] & kPlainBytes[in[at + 1]] &
+                                  kPlainBytes[in[at + 2]] & kPlainBytes[in[at + 3]] & kind) != 0)
+            at += 4;
+        while (at < size && (kPlainBytes[in[at]] & kind) != 0)
+            ++at;
+        return at;
+    };
+    auto skipSpaces = [in, size](std::size_t at) {
+        while (at < size && IsHtmlSpace(static_cast<char>(in[at])))
+            ++at;
+        return at;
+    };
+    // Views of what was just read, which lies in the input: no bounds to check.
+    auto slice = [in](std::size_t begin, std::size_t end) {
+        return std::string_view(reinterpret_cast<const char*>(in) + begin, end - begin);
+    };
+    std::size_t nameBegin = m_pos + (endTag ? 2 : 1);
+    std::size_t at = run(nameBegin, kInTagName);
+    if (at == nameBegin) return false;
+    m_token.name = slice(nameBegin, at);
+    m_attributes.clear();
+    for (;;) {
+        at = skipSpaces(at);
+        if (at >= size) return false;
+        if (in[at] == '>') {
+            ++at;
+            break;
+        }
+        if (in[at] == '/') {
+            if (at + 1 >= size || in[at + 1] != '>') return false;
+            m_token.selfClosing = true;
+            at += 2;
+            break;
+        }
+        std::size_t attributeBegin = at;
+        at = run(at, kInAttributeName);
+        if (at == attributeBegin) return false;
+        HtmlAttribute attribute{slice(attributeBegin, at), {}, 0, 0};
+        at = skipSpaces(at);
+        if (at < size && in[at] == '=') {
+            at = skipSpaces(at + 1);
+            if (at >= size || (in[at] != '"' && in[at] != '\'')) return false;
+            std::uint8_t kind = in[at] == '"' ? kInDoubleQuotedValue : kInSingleQuotedValue;
+            std::size_t valueBegin = at + 1;
+            at = run(valueBegin, kind);
+            if (at >= size || in[at] != in[valueBegin - 1]) return false;
+            attribute.value = slice(valueBegin, at);
+            attribute.valueBegin = valueBegin;
+            attribute.valueEnd = at;
+            ++at;
+        }
+        bool repeated =
+            std::any_of(m_attributes.begin(), m_attributes.end(),
+                        [&attribute](const HtmlAttribute& a) { return a.name == attribute.name; });
+        if (!repeated) m_attributes.push_back(attribute);
+    }
+    m_pos = at;
+    m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
+    m_token.end = m_pos;
+    m_token.attributes = m_attributes;
+    if (MaySteer()) SteerContent();
+    return true;
+}
+
+// A start or end tag from its "<", by the states of the standard: false when the input ends
+// inside it, which drops it.
 bool HtmlTokenizer::ReadTag(bool endTag) {
+    m_token.selfClosing = false;
     enum class State {
         TagName,
         BeforeAttributeName,
@@ -421,81 +685,51 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
     };
     m_pos += endTag ? 2 : 1;
     m_tagText.clear();
+    m_tagName = PendingText{};
     m_pending.clear();
-    bool selfClosing = false;
     State state = State::TagName;
     char quote = '"';
-    auto startAttribute = [this] {
-        std::size_t at = m_tagText.size();
-        m_pending.push_back({at, at, at, at, 0, 0, false});
+    auto finish = [this, endTag](bool selfClosing) {
+        m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
+        m_token.selfClosing = selfClosing;
+        FinishTag();
+        return true;
     };
-    auto appendName = [this](char c, bool toAttribute) {
-        if (c == '\0') {
-            m_tagText.append(kReplacement);
-        } else {
-            m_tagText += LowerAscii(c);
-        }
-        if (toAttribute) {
-            PendingAttribute& attribute = m_pending.back();
-            attribute.nameEnd = attribute.valueBegin = attribute.valueEnd = m_tagText.size();
-        }
+    auto appendReplacement = [this](PendingText& text) {
+        Copied(text).append(kReplacement);
+        EndCopy(text);
+        ++m_pos;
     };
     // Appends the run of name characters at m_pos, in lower case, up to "/", ">", NUL, a space,
     // or with `stopAtEquals` "=".
-    auto appendNameRun = [this](bool stopAtEquals, bool toAttribute) {
+    auto appendNameRun = [this](PendingText& name, bool stopAtEquals) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(m_in.data());
         std::size_t end = m_pos;
-        bool upper = false;
-        for (; end < m_in.size() && !kEndsName[bytes[end]]; ++end) {
-            if (stopAtEquals && bytes[end] == '=') break;
-            upper = upper || (bytes[end] >= 'A' && bytes[end] <= 'Z');
-        }
-        std::size_t from = m_tagText.size();
-        m_tagText.append(m_in.substr(m_pos, end - m_pos));
-        if (upper) {
-            for (std::size_t i = from; i < m_tagText.size(); ++i)
-                m_tagText[i] = LowerAscii(m_tagText[i]);
-        }
+        while (end < m_in.size() && !kEndsName[bytes[end]] && !(stopAtEquals && bytes[end] == '='))
+            ++end;
+        AppendLowered(name, m_pos, end);
         m_pos = end;
-        if (toAttribute) {
-            PendingAttribute& attribute = m_pending.back();
-            attribute.nameEnd = attribute.valueBegin = attribute.valueEnd = m_tagText.size();
-        }
     };
-    auto startValue = [this] {
-        PendingAttribute& attribute = m_pending.back();
-        attribute.valueBegin = attribute.valueEnd = m_tagText.size();
-        attribute.rawBegin = attribute.rawEnd = m_pos;
-    };
-    auto endValue = [this] {
-        PendingAttribute& attribute = m_pending.back();
-        attribute.valueEnd = m_tagText.size();
-        attribute.rawEnd = m_pos;
-    };
+    auto startValue = [this] { m_pending.back().rawBegin = m_pending.back().rawEnd = m_pos; };
+    auto endValue = [this] { m_pending.back().rawEnd = m_pos; };
     while (!AtEnd()) {
         char c = m_in[m_pos];
         switch (state) {
             case State::TagName:
                 if (IsHtmlSpace(c)) {
-                    m_nameEnd = m_tagText.size();
+                    ++m_pos;
                     state = State::BeforeAttributeName;
                 } else if (c == '/') {
-                    m_nameEnd = m_tagText.size();
+                    ++m_pos;
                     state = State::SelfClosing;
                 } else if (c == '>') {
-                    m_nameEnd = m_tagText.size();
                     ++m_pos;
-                    m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
-                    m_token.selfClosing = selfClosing;
-                    FinishTag();
-                    return true;
+                    return finish(false);
                 } else if (c == '\0') {
-                    appendName(c, false);
+                    appendReplacement(m_tagName);
                 } else {
-                    appendNameRun(false, false);
-                    break;
+                    appendNameRun(m_tagName, false);
                 }
-                ++m_pos;
                 break;
             case State::BeforeAttributeName:
                 if (IsHtmlSpace(c)) {
@@ -503,9 +737,9 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                 } else if (c == '/' || c == '>') {
                     state = State::AfterAttributeName;
                 } else {
-                    startAttribute();
+                    m_pending.emplace_back();
                     if (c == '=') {
-                        appendName(c, true);
+                        AppendWritten(m_pending.back().name, m_pos, m_pos + 1);
                         ++m_pos;
                     }
                     state = State::AttributeName;
@@ -518,10 +752,9 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                     ++m_pos;
                     state = State::BeforeAttributeValue;
                 } else if (c == '\0') {
-                    appendName(c, true);
-                    ++m_pos;
+                    appendReplacement(m_pending.back().name);
                 } else {
-                    appendNameRun(true, true);
+                    appendNameRun(m_pending.back().name, true);
                 }
                 break;
             case State::AfterAttributeName:
@@ -535,12 +768,9 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                     state = State::BeforeAttributeValue;
                 } else if (c == '>') {
                     ++m_pos;
-                    m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
-                    m_token.selfClosing = selfClosing;
-                    FinishTag();
-                    return true;
+                    return finish(false);
                 } else {
-                    startAttribute();
+                    m_pending.emplace_back();
                     state = State::AttributeName;
                 }
                 break;
@@ -554,76 +784,31 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                     state = State::QuotedValue;
                 } else if (c == '>') {
                     ++m_pos;
-                    m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
-                    m_token.selfClosing = selfClosing;
-                    FinishTag();
-                    return true;
+                    return finish(false);
                 } else {
                     startValue();
                     state = State::UnquotedValue;
                 }
                 break;
-            case State::QuotedValue: {
-                // Most values hold nothing to decode: they are read where they are written.
-                std::size_t close = m_in.find(quote, m_pos);
-                if (close != std::string_view::npos && m_pending.back().rawBegin == m_pos) {
-                    bool plain = true;
-                    for (std::size_t i = m_pos; i < close && plain; ++i)
-                        plain = m_in[i] != '&' && m_in[i] != '\r' && m_in[i] != '\0';
-                    if (plain) {
-                        m_pos = close;
-                        endValue();
-                        m_pending.back().asWritten = true;
-                        ++m_pos;
-                        state = State::AfterQuotedValue;
-                        break;
-                    }
-                }
-                std::size_t stop = m_pos;
-                while (stop < m_in.size() && m_in[stop] != quote && m_in[stop] != '&' &&
-                       m_in[stop] != '\0')
-                    ++stop;
-                AppendNormalized(m_tagText, m_in.substr(m_pos, stop - m_pos));
-                m_pos = stop;
+            case State::QuotedValue:
+                ReadValue(m_pending.back().value, std::min(m_in.find(quote, m_pos), m_in.size()));
                 if (AtEnd()) break;
-                if (m_in[m_pos] == '&') {
-                    AppendCharacterReference(m_tagText, true);
-                } else if (m_in[m_pos] == '\0') {
-                    m_tagText.append(kReplacement);
-                    ++m_pos;
-                } else {
-                    endValue();
-                    ++m_pos;
-                    state = State::AfterQuotedValue;
-                }
+                endValue();
+                ++m_pos;
+                state = State::AfterQuotedValue;
+                break;
+            case State::UnquotedValue: {
+                std::size_t end = m_pos;
+                while (end < m_in.size() && !IsHtmlSpace(m_in[end]) && m_in[end] != '>')
+                    ++end;
+                ReadValue(m_pending.back().value, end);
+                if (AtEnd()) break;
+                endValue();
+                ++m_pos;
+                if (m_in[end] == '>') return finish(false);
+                state = State::BeforeAttributeName;
                 break;
             }
-            case State::UnquotedValue:
-                if (IsHtmlSpace(c) || c == '>') {
-                    endValue();
-                    if (c == '>') {
-                        ++m_pos;
-                        m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
-                        m_token.selfClosing = selfClosing;
-                        FinishTag();
-                        return true;
-                    }
-                    ++m_pos;
-                    state = State::BeforeAttributeName;
-                } else if (c == '&') {
-                    AppendCharacterReference(m_tagText, true);
-                } else if (c == '\0') {
-                    m_tagText.append(kReplacement);
-                    ++m_pos;
-                } else {
-                    std::size_t end = m_pos;
-                    while (end < m_in.size() && !IsHtmlSpace(m_in[end]) && m_in[end] != '>' &&
-                           m_in[end] != '&' && m_in[end] != '\0')
-                        ++end;
-                    m_tagText.append(m_in.substr(m_pos, end - m_pos));
-                    m_pos = end;
-                }
-                break;
             case State::AfterQuotedValue:
                 if (IsHtmlSpace(c)) {
                     ++m_pos;
@@ -633,10 +818,7 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
                     state = State::SelfClosing;
                 } else if (c == '>') {
                     ++m_pos;
-                    m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
-                    m_token.selfClosing = selfClosing;
-                    FinishTag();
-                    return true;
+                    return finish(false);
                 } else {
                     state = State::BeforeAttributeName;
                 }
@@ -644,10 +826,7 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
             case State::SelfClosing:
                 if (c == '>') {
                     ++m_pos;
-                    m_token.kind = endTag ? HtmlTokenKind::EndTag : HtmlTokenKind::StartTag;
-                    m_token.selfClosing = true;
-                    FinishTag();
-                    return true;
+                    return finish(true);
                 }
                 state = State::BeforeAttributeName;
                 break;
@@ -660,28 +839,23 @@ bool HtmlTokenizer::ReadTag(bool endTag) {
 
 void HtmlTokenizer::FinishTag() {
     m_token.end = m_pos;
-    m_token.name = std::string_view(m_tagText).substr(0, m_nameEnd);
+    m_token.name = View(m_tagName);
     m_attributes.clear();
-    std::string_view tagText = m_tagText;
     for (const PendingAttribute& pending : m_pending) {
-        std::string_view name =
-            tagText.substr(pending.nameBegin, pending.nameEnd - pending.nameBegin);
+        std::string_view name = View(pending.name);
         bool repeated = std::any_of(m_attributes.begin(), m_attributes.end(),
                                     [name](const HtmlAttribute& a) { return a.name == name; });
         if (repeated) continue;
-        std::string_view value =
-            pending.asWritten
-                ? m_in.substr(pending.rawBegin, pending.rawEnd - pending.rawBegin)
-                : tagText.substr(pending.valueBegin, pending.valueEnd - pending.valueBegin);
-        m_attributes.push_back({name, value, pending.rawBegin, pending.rawEnd});
+        m_attributes.push_back({name, View(pending.value), pending.rawBegin, pending.rawEnd});
     }
     m_token.attributes = m_attributes;
-    SteerContent();
+    if (MaySteer()) SteerContent();
 }
 
 // What the tag just read makes of the text after it, as a browser's tree builder decides.
 void HtmlTokenizer::SteerContent() {
     std::string_view name = m_token.name;
+    bool foreign = !m_foreignRoots.empty();
     bool foreignRoot = name == "svg" || name == "math";
     if (m_token.kind == HtmlTokenKind::EndTag) {
         // </svg> closes the innermost open <svg> and all inside it; not a <math> of its own.
@@ -693,7 +867,7 @@ void HtmlTokenizer::SteerContent() {
         if (!m_token.selfClosing) m_foreignRoots += name[0];
         return;
     }
-    if (!m_foreignRoots.empty()) {
+    if (foreign) {
         // <font> leaves only when it says how HTML text looks.
         bool htmlFont = name == "font" && (m_token.Attribute("color") != nullptr ||
                                            m_token.Attribute("face") != nullptr ||
@@ -701,78 +875,40 @@ void HtmlTokenizer::SteerContent() {
         if (!EndsForeignContent(name) && !htmlFont) return;
         m_foreignRoots.clear();
     }
-    if (name == "title" || name == "textarea") {
-        m_content = Content::EscapableRawText;
-    } else if (name == "style" || name == "xmp" || name == "iframe" || name == "noembed" ||
-               name == "noframes") {
-        m_content = Content::RawText;
-    } else if (name == "script") {
-        m_content = Content::ScriptData;
-    } else if (name == "plaintext") {
-        m_content = Content::PlainText;
-    } else {
-        return;
-    }
+    Content content = ContentOf(name);
+    if (content == Content::Markup) return;
+    m_content = content;
     m_rawEndTag.assign(name);
 }
 
-void HtmlTokenizer::AppendCharacterReference(std::string& out, bool inAttribute) {
-    std::size_t at = m_pos + 1;
-    if (at < m_in.size() && m_in[at] == '#') {
-        std::size_t digits = at + 1;
-        int base = 10;
-        if (digits < m_in.size() && (m_in[digits] == 'x' || m_in[digits] == 'X')) {
-            base = 16;
-            ++digits;
-        }
-        std::size_t end = digits;
-        std::uint32_t value = 0;
-        for (; end < m_in.size(); ++end) {
-            int digit = DigitValue(m_in[end], base);
-            if (digit < 0) break;
-            // Clamped, so that no number of digits wraps around into a valid code point.
-            value = std::min<std::uint32_t>(value * base + digit, 0x110000);
-        }
-        if (end == digits) {
-            out += '&';
-            ++m_pos;
-            return;
-        }
-        if (end < m_in.size() && m_in[end] == ';') ++end;
-        AppendUtf8(out, NumericReferenceValue(value));
-        m_pos = end;
-        return;
+// What a start tag of this name holds in HTML: raw text for a few elements, markup for others.
+HtmlTokenizer::Content HtmlTokenizer::ContentOf(std::string_view name) {
+    switch (name.size()) {
+        case 3:
+            if (name == "xmp") return Content::RawText;
+            break;
+        case 5:
+            if (name == "title") return Content::EscapableRawText;
+            if (name == "style") return Content::RawText;
+            break;
+        case 6:
+            if (name == "script") return Content::ScriptData;
+            if (name == "iframe") return Content::RawText;
+            break;
+        case 7:
+            if (name == "noembed") return Content::RawText;
+            break;
+        case 8:
+            if (name == "textarea") return Content::EscapableRawText;
+            if (name == "noframes") return Content::RawText;
+            break;
+        case 9:
+            if (name == "plaintext") return Content::PlainText;
+            break;
+        default:
+            break;
     }
-    std::size_t runEnd = at;
-    while (runEnd < m_in.size() && runEnd - at < kLongestCharacterReferenceName &&
-           IsAsciiAlphanumeric(m_in[runEnd]))
-        ++runEnd;
-    const NamedCharacterReference* found = nullptr;
-    std::size_t matched = 0;
-    if (runEnd < m_in.size() && m_in[runEnd] == ';' && runEnd > at) {
-        found = FindNamedCharacterReference(m_in.substr(at, runEnd + 1 - at));
-        matched = runEnd + 1 - at;
-    }
-    // Else the longest name without its ";" that the text begins with, as browsers take it.
-    for (std::size_t length = runEnd - at; found == nullptr && length > 0; --length) {
-        found = FindNamedCharacterReference(m_in.substr(at, length));
-        matched = length;
-    }
-    if (found == nullptr) {
-        out += '&';
-        ++m_pos;
-        return;
-    }
-    std::size_t end = at + matched;
-    if (inAttribute && m_in[end - 1] != ';' && end < m_in.size() &&
-        (m_in[end] == '=' || IsAsciiAlphanumeric(m_in[end]))) {
-        out += '&';
-        ++m_pos;
-        return;
-    }
-    AppendUtf8(out, found->first);
-    if (found->second != 0) AppendUtf8(out, found->second);
-    m_pos = end;
+    return Content::Markup;
 }
 
 }  // namespace folion::keys

@@ -12,6 +12,10 @@
 // an HTML end tag that a browser would close it with is not followed: only a tree builder
 // knows those. The input is UTF-8; bytes that are not valid UTF-8 pass through as they are.
 // Nothing is allocated per token once the buffers have grown to the largest token.
+//
+// Most of a page's text is read by nobody, so a token's text is handed out as written, and
+// decoded only when asked for; names and values are views of the input wherever they read as
+// written, which is nearly everywhere.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +38,10 @@ struct HtmlAttribute {
 
 struct HtmlToken {
     HtmlTokenKind kind = HtmlTokenKind::EndOfInput;
-    std::string_view name;                      // a tag's name, in lower case
-    std::string_view text;                      // text, a comment's or a doctype's content, decoded
+    std::string_view name;  // a tag's name, in lower case
+    // Text, or a comment's or a doctype's content, as written in the input: never empty for
+    // text. HtmlTokenizer::Text() reads it as a browser does.
+    std::string_view written;
     std::span<const HtmlAttribute> attributes;  // a tag's, the first of each name only
     bool selfClosing = false;
     // Where the token lies in the input: [begin, end).
@@ -58,9 +64,21 @@ public:
 
     // The next token, valid until the next call; EndOfInput at the end, and ever after.
     const HtmlToken& Next();
+    // The text of the token that Next gave last (text, a comment's or a doctype's content) as a
+    // browser reads it: references decoded in text and in <title> and <textarea>, CR LF and a
+    // lone CR made LF, NUL made U+FFFD outside text and CDATA sections. Decoded when first asked
+    // for; valid until the next call of Next.
+    std::string_view Text();
 
 private:
     enum class Content { Markup, RawText, EscapableRawText, ScriptData, PlainText };
+    // A tag's name or an attribute's value as it is read: a view of the input while it is one
+    // piece as written, else a copy at the end of m_tagText, which it then owns until it ends.
+    struct PendingText {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool copied = false;
+    };
 
     bool ReadMarkup();
     void ReadText();
@@ -69,21 +87,38 @@ private:
     std::size_t ScriptDataEnd(std::size_t from) const;
     bool IsAppropriateEndTag(std::size_t at) const;
     bool ReadTag(bool endTag);
+    bool ReadPlainTag(bool endTag);
+    void ReadValue(PendingText& value, std::size_t end);
     void ReadComment();
     void ReadBogusComment(std::size_t contentBegin);
     void ReadDoctype();
     void ReadCdata();
     void FinishTag();
+    // Outside SVG and MathML, only a start tag of three to nine letters can steer: <svg>,
+    // <math> and the elements that hold raw text. Nearly every tag is another.
+    bool MaySteer() const {
+        std::size_t size = m_token.name.size();
+        return !m_foreignRoots.empty() ||
+               (m_token.kind == HtmlTokenKind::StartTag && size >= 3 && size <= 9);
+    }
     void SteerContent();
+    static Content ContentOf(std::string_view name);
+    // The token's text lies in the input from `begin` to `end`, and is read with or without
+    // references, and with NUL as it is or made U+FFFD.
+    void SetText(std::size_t begin, std::size_t end, bool references, bool replacesNul);
+    void DecodeText(std::string_view written, std::string& out) const;
+    bool OpensMarkup(std::size_t at) const;
 
-    // Appends the input from `begin` to `end` to `out`, with CR LF and lone CR turned into LF.
-    static void AppendNormalized(std::string& out, std::string_view piece);
-    // The same, with each NUL turned into U+FFFD, as the states outside data and CDATA read it.
-    static void AppendReplacingNul(std::string& out, std::string_view piece);
-    // Decodes the character reference at m_pos ("&..."), appending it to `out`, and moves past
-    // it; appends the "&" alone when there is none. In an attribute value, a name without its ";"
-    // followed by "=" or a letter or digit stays as written.
-    void AppendCharacterReference(std::string& out, bool inAttribute);
+    // The input from `begin` to `end`, as written, after `text`.
+    void AppendWritten(PendingText& text, std::size_t begin, std::size_t end);
+    // The same in lower case.
+    void AppendLowered(PendingText& text, std::size_t begin, std::size_t end);
+    // `text`, copied to the end of m_tagText if it was not, for bytes that are not as written
+    // to be appended there; PendingText::end is then set by EndCopy.
+    std::string& Copied(PendingText& text);
+    void EndCopy(PendingText& text) const { text.end = m_tagText.size(); }
+    std::string_view View(const PendingText& text) const;
+
     bool AtEnd() const { return m_pos >= m_in.size(); }
     char Peek(std::size_t ahead = 0) const {
         return m_pos + ahead < m_in.size() ? m_in[m_pos + ahead] : '\0';
@@ -98,17 +133,24 @@ private:
     std::string m_foreignRoots;
     HtmlToken m_token;
 
-    // A tag under construction: its name and attribute texts in one buffer, by offsets.
+    // A tag under construction: what of its name and attributes is not as written lies in one
+    // buffer, by offsets, since the buffer may move as it grows.
     struct PendingAttribute {
-        std::size_t nameBegin, nameEnd, valueBegin, valueEnd;
-        std::size_t rawBegin, rawEnd;
-        // The value as written needs no decoding: it is read from the input, not copied.
-        bool asWritten;
+        PendingText name;
+        PendingText value;
+        std::size_t rawBegin = 0;
+        std::size_t rawEnd = 0;
     };
     std::string m_tagText;
-    std::size_t m_nameEnd = 0;
+    PendingText m_tagName;
     std::vector<PendingAttribute> m_pending;
     std::vector<HtmlAttribute> m_attributes;
+
+    // How the token's text is read, and what was read of it.
+    bool m_textReferences = false;
+    bool m_textReplacesNul = false;
+    bool m_textDecoded = false;
+    std::string_view m_decoded;
     std::string m_text;
 };
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "keys/AnchorWords.h"
+#include "keys/HashIndex.h"
 #include "keys/PageReading.h"
 #include "keys/TextStore.h"
 #include "keys/TitleAffixes.h"
@@ -38,16 +39,39 @@ inline constexpr std::size_t kMostPlacesListed = 30;
 
 class KeyIndex {
 public:
+    // Takes the extra keys of one part, in their order, and the text of each key's entry
+    // (lines joined by "\n").
+    using Give =
+        std::function<void(std::size_t part, std::string_view key, std::string_view record)>;
+
     // Reads an entry, in the order of the text, and gives its body the anchors that readers
     // scroll to: an <a name> in front of each element whose id no <a> carries.
     void AddEntry(std::string_view headword, std::string& body);
-    // Every extra key and its entry's text (lines joined by "\n"), once every entry is in.
-    void Finish(const std::function<void(std::string_view key, std::string_view record)>& give);
+    // Every extra key and its entry's text, once every entry is in, in `parts` parts that follow
+    // one another: every key of part 0, in order, comes before every key of part 1, and so on.
+    // The parts are made at the same time, each but the first on a thread of its own; what is
+    // given is the same whatever their number. A failure thrown by `give` is thrown here, once
+    // every part has stopped.
+    void Finish(std::size_t parts, const Give& give);
+    void Finish(const std::function<void(std::string_view key, std::string_view record)>& give) {
+        Finish(1, [&give](std::size_t, std::string_view key, std::string_view record) {
+            give(key, record);
+        });
+    }
 
     std::size_t Entries() const { return m_headwords.size(); }
 
 private:
     using Ref = TextStore::Ref;
+    static constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+    // Each folded key met, by its hash: the first text of that hash, kept once for all the keys
+    // that fold to it, and the pages it was met on so far by rules b, c and e (past the limit,
+    // a key is no longer kept).
+    struct FoldedKey {
+        Ref folded;
+        std::uint32_t lastEntry = kNoEntry;
+        std::uint32_t pages = 0;
+    };
     // Keys are folded as they are met, on the thread that reads the entries: what is left
     // once the last entry is in is only what needs them all.
     struct FoldedText {
@@ -63,6 +87,7 @@ private:
         bool named;
         FoldedText text;
         Ref anchor, label;
+        std::uint32_t foldedKey;
     };
     struct StoredIndexKey {
         bool named;
@@ -78,28 +103,27 @@ private:
         Ref anchor;
     };
     struct Candidate;
+    struct Member;
+    class PartWriter;
 
     void KeepPageKey(std::uint32_t entry, const PageKey& key, std::string_view ownFolded);
-    FoldedText Fold(std::string_view text, std::string folded);
-    bool CountsTowardLimit(std::string_view folded, std::uint32_t entry);
-    std::vector<Candidate> Candidates();
-    void GiveGroup(const Candidate* begin, const Candidate* end,
-                   const std::function<void(std::string_view, std::string_view)>& give);
+    FoldedText Fold(std::string_view text, std::string_view folded);
+    // The same for the folded key of that hash and number, which FoldedKeyOf gave.
+    FoldedText Fold(std::string_view text, std::string_view folded, std::uint64_t hash,
+                    std::uint32_t number);
+    // The number of the folded key of that hash, made when there was none.
+    std::uint32_t FoldedKeyOf(std::uint64_t hash, std::string_view folded);
+    void LearnHeadwords();
+    std::vector<std::vector<Candidate>> Candidates(std::size_t parts);
+    void Admit(std::vector<Candidate>& candidates, KeyRule rule, const FoldedText& text,
+               Place place, Ref label, bool named = false) const;
     std::optional<std::uint32_t> EntryOf(std::string_view headword) const;
-    bool Resolve(std::string_view target, Place& place);
-    Place FollowRedirects(Place place);
-    std::string RecordOf(const std::vector<const Candidate*>& places);
-    struct EscapedPage {
-        std::string headword;
-        std::string title;
-    };
-    // A page's headword and cleaned title as a hit list writes them, made once per page.
-    const EscapedPage& Escaped(std::uint32_t entry);
+    bool Resolve(Ref target, Place& place) const;
+    Place FollowRedirects(Place place) const;
     std::string_view AnchorShown(const Place& place) const;
 
     TextStore m_texts;
-    // The room of the last body that got twins, for the next one.
-    std::string m_twinnedBody;
+    std::string m_folded;  // room for a key's folded text
     std::vector<Ref> m_headwords;
     // Where each page's own content begins (see PageFacts), and whether its top shows that.
     std::vector<Ref> m_mainAnchors;
@@ -111,23 +135,20 @@ private:
     std::deque<StoredIndexKey> m_indexKeys;
     std::deque<StoredAnchor> m_anchors;
     AnchorPrefixes m_prefixes;
-    // Pages per folded key of rules b, c and e so far: past the limit, a key is no longer kept.
-    struct PageCount {
-        std::uint32_t lastEntry;
-        std::uint32_t pages;
-    };
-    std::unordered_map<std::uint64_t, PageCount> m_pageCounts;
+    HashIndex m_foldedKeyOfHash;
+    std::deque<FoldedKey> m_foldedKeys;
+
+    bool m_headwordHoldsHash = false;  // a headword of a page holds "#"
 
     // Made by Finish.
     struct HeadwordEntry {
         std::uint64_t hash;
         std::uint32_t entry;
     };
-    std::vector<HeadwordEntry> m_entryOfHeadword;  // sorted by hash
-    std::vector<std::uint64_t> m_foldedHeadwords;  // hashes, sorted
+    std::vector<HeadwordEntry> m_entryOfHeadword;  // by hash, and among equal headwords the first
+    std::vector<std::uint64_t> m_foldedHeadwords;  // sorted
     TitleAffixes m_affixes;
     std::vector<Ref> m_cleanTitles;  // each page's title without the site's affixes
-    std::unordered_map<std::uint32_t, EscapedPage> m_escapedPages;
 };
 
 }  // namespace folion::keys

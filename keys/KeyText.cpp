@@ -157,12 +157,23 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string CollapseSpaces(std::string_view text) {
     std::string collapsed;
+    CollapseSpaces(text, collapsed);
+    return collapsed;
+}
+
+void CollapseSpaces(std::string_view text, std::string& collapsed) {
+    collapsed.clear();
     collapsed.reserve(text.size());
     bool pendingSpace = false;
+    auto plainAscii = [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x80;
+    };
     for (std::size_t at = 0; at < text.size();) {
         std::size_t begin = at;
-        char32_t c = NextCharacter(text, at);
-        if (IsSpace(c)) {
+        // A run of ASCII that is no white space passes whole: most of a text is one.
+        while (at < text.size() && plainAscii(text[at]))
+            ++at;
+        if (at == begin && IsSpace(NextCharacter(text, at))) {
             pendingSpace = !collapsed.empty();
             continue;
         }
@@ -170,11 +181,16 @@ std::string CollapseSpaces(std::string_view text) {
         pendingSpace = false;
         collapsed.append(text.substr(begin, at - begin));
     }
-    return collapsed;
 }
 
 std::string FoldKey(std::string_view key) {
     std::string folded;
+    FoldKey(key, folded);
+    return folded;
+}
+
+void FoldKey(std::string_view key, std::string& folded) {
+    folded.clear();
     folded.reserve(key.size());
     bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii) {
@@ -186,19 +202,18 @@ std::string FoldKey(std::string_view key) {
             *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         }
         folded.resize(static_cast<std::size_t>(out - folded.data()));
-        if (!folded.empty()) return folded;
+        if (!folded.empty()) return;
     }
     for (std::size_t at = 0; at < key.size();) {
         char32_t c = NextCharacter(key, at);
         if (IsSpace(c) || IsAsciiPunctuation(c)) continue;
         AppendUtf8(folded, UpperCase(c));
     }
-    if (!folded.empty()) return folded;
+    if (!folded.empty()) return;
     for (std::size_t at = 0; at < key.size();) {
         char32_t c = NextCharacter(key, at);
         if (!IsSpace(c)) AppendUtf8(folded, UpperCase(c));
     }
-    return folded;
 }
 
 std::string_view WithoutNumbering(std::string_view text) {
@@ -246,24 +261,35 @@ std::string_view WithoutPermalinkMarks(std::string_view text) {
     return text;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> Separators(std::string_view text) {
+namespace {
+
+// The size of the separator that begins at `at`, or 0.
+std::size_t SeparatorAt(std::string_view text, std::size_t at) {
     static constexpr std::string_view kSeparators[] = {
         " \xE2\x80\x94 ", " \xE2\x80\x93 ", " - ", " | ", ": ", " (", " \xC2\xB7 ", " \xC2\xBB "};
+    // Each begins with a space or a colon.
+    if (text[at] != ' ' && text[at] != ':') return 0;
+    for (std::string_view separator : kSeparators) {
+        if (text.compare(at, separator.size(), separator) == 0) return separator.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> Separators(std::string_view text) {
     std::vector<std::pair<std::size_t, std::size_t>> found;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        for (std::string_view separator : kSeparators) {
-            if (text.compare(at, separator.size(), separator) == 0) {
-                found.emplace_back(at, separator.size());
-                break;
-            }
-        }
+        if (std::size_t size = SeparatorAt(text, at)) found.emplace_back(at, size);
     }
     return found;
 }
 
 std::size_t FirstSeparator(std::string_view text) {
-    auto separators = Separators(text);
-    return separators.empty() ? std::string_view::npos : separators.front().first;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (SeparatorAt(text, at) != 0) return at;
+    }
+    return std::string_view::npos;
 }
 
 std::string_view HeadOf(std::string_view text) {
@@ -316,35 +342,48 @@ bool HasLetter(std::string_view text) {
 
 std::string EscapeHtml(std::string_view text) {
     std::string escaped;
+    AppendEscapedHtml(escaped, text);
+    return escaped;
+}
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
     auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '`'; };
-    std::size_t plain = 0;
-    while (plain < text.size() && !special(text[plain]))
-        ++plain;
-    if (plain == text.size()) return std::string(text);
-    escaped.reserve(text.size() + 16);
-    escaped.append(text.substr(0, plain));
-    for (char c : text.substr(plain)) {
-        switch (c) {
+    // Most texts hold nothing to escape. A loop that does not stop at the first special
+    // character tells so many bytes at a time; it pairs them by one bit each, " with & and <
+    // with >, in three comparisons that compilers make vector code of, as five would not be.
+    unsigned char any = 0;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        any |= static_cast<unsigned char>(((c | 0x04) == '&') | ((c | 0x02) == '>') | (c == '`'));
+    }
+    if (any == 0) {
+        out.append(text);
+        return;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t plain = at;
+        while (plain < text.size() && !special(text[plain]))
+            ++plain;
+        out.append(text.substr(at, plain - at));
+        if (plain == text.size()) return;
+        switch (text[plain]) {
             case '&':
-                escaped += "&amp;";
+                out += "&amp;";
                 break;
             case '<':
-                escaped += "&lt;";
+                out += "&lt;";
                 break;
             case '>':
-                escaped += "&gt;";
+                out += "&gt;";
                 break;
             case '"':
-                escaped += "&quot;";
-                break;
-            case '`':
-                escaped += "&#96;";
+                out += "&quot;";
                 break;
             default:
-                escaped += c;
+                out += "&#96;";
         }
+        at = plain + 1;
     }
-    return escaped;
 }
 
 }  // namespace folion::keys

@@ -16,11 +16,15 @@ void AppendUtf8(std::string& out, char32_t c);
 // The text with every run of white space (no-break spaces too) made one space, and none at
 // either end.
 std::string CollapseSpaces(std::string_view text);
+// The same into `collapsed`, whose room is used again.
+void CollapseSpaces(std::string_view text, std::string& collapsed);
 
 // What two keys must differ in to be two keys: readers fold case, white space and ASCII
 // punctuation when they look a word up, so "Print", "print" and "print()" are one key to them.
 // A key of nothing but punctuation ("**", "!=") keeps its punctuation.
 std::string FoldKey(std::string_view key);
+// The same into `folded`, whose room is used again.
+void FoldKey(std::string_view key, std::string& folded);
 
 // A title or heading without the numbering it begins with: "3.7. ", "17.5 ", "A.1. ",
 // "Chapter 3. ", "Appendix B. ", "第3章 ", "第三节 ". Unchanged when it has none, or when
@@ -50,5 +54,7 @@ bool HasLetter(std::string_view text);
 
 // Text escaped for HTML text and attribute values: & < > " and the backtick.
 std::string EscapeHtml(std::string_view text);
+// The same, appended to `out`.
+void AppendEscapedHtml(std::string& out, std::string_view text);
 
 }  // namespace folion::keys

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <functional>
 #include <unordered_set>
 
+#include "keys/Elements.h"
 #include "keys/HtmlTokenizer.h"
 #include "keys/KeyText.h"
 
@@ -20,58 +23,47 @@ constexpr std::size_t kMostTextOfRedirect = 200;
 // The most visible text any rule weighs.
 constexpr std::size_t kMostVisibleCounted = std::max(kMostTextOfRedirect, kMostTextAboveTop);
 
-bool IsHeading(std::string_view name) {
-    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
-}
-
-bool IsVoid(std::string_view name) {
-    static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
-                                                 "hr",    "img",    "input", "link", "meta",
-                                                 "param", "source", "track", "wbr"};
-    return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
-}
-
-// Elements whose place a reader cannot be sent to: no twin goes in front of them.
-bool IsUnseen(std::string_view name) {
-    return name == "script" || name == "style" || name == "link" || name == "meta" ||
-           name == "template" || name == "title" || name == "base" || name == "head" ||
-           name == "html" || name == "body";
-}
-
-bool IsList(std::string_view name) {
-    return name == "ul" || name == "ol" || name == "dl" || name == "table";
-}
-
-bool IsIndexItem(std::string_view name) { return name == "li" || name == "dt" || name == "tr"; }
-
-// Elements that may stand between a section's opening and its heading.
-bool IsWrapper(std::string_view name) {
-    return name == "div" || name == "section" || name == "article" || name == "header" ||
-           name == "hgroup" || name == "span" || name == "a";
-}
-
-bool HasClass(const HtmlToken& token, std::string_view wanted) {
-    const HtmlAttribute* classes = token.Attribute("class");
-    if (classes == nullptr || classes->value.find(wanted) == std::string_view::npos) return false;
+// A term that its class says is one: "glossterm" or "term". Both end in "term", which nearly no
+// class list holds: only where one ends a class is the class looked at.
+bool HasTermClass(const HtmlAttribute* classes) {
+    if (classes == nullptr) return false;
     std::string_view list = classes->value;
-    while (!list.empty()) {
-        std::size_t begin = 0;
-        while (begin < list.size() && IsHtmlSpace(list[begin]))
-            ++begin;
-        std::size_t end = begin;
-        while (end < list.size() && !IsHtmlSpace(list[end]))
-            ++end;
-        if (list.substr(begin, end - begin) == wanted) return true;
-        list.remove_prefix(end);
+    auto beginsClass = [list](std::size_t at) { return at == 0 || IsHtmlSpace(list[at - 1]); };
+    for (std::size_t end = 4; end <= list.size(); ++end) {
+        if (list[end - 1] != 'm' || list.substr(end - 4, 4) != "term") continue;
+        if (end < list.size() && !IsHtmlSpace(list[end])) continue;
+        if (beginsClass(end - 4)) return true;
+        if (end >= 9 && list.substr(end - 9, 5) == "gloss" && beginsClass(end - 9)) return true;
     }
     return false;
 }
 
-// A term that its class says is one: "glossterm" or "term".
-bool HasTermClass(const HtmlToken& token) {
-    const HtmlAttribute* classes = token.Attribute("class");
-    if (classes == nullptr || classes->value.find("term") == std::string_view::npos) return false;
-    return HasClass(token, "glossterm") || HasClass(token, "term");
+// The attributes the rules read, found in one pass over a tag's.
+struct RuleAttributes {
+    const HtmlAttribute* id = nullptr;
+    const HtmlAttribute* name = nullptr;
+    const HtmlAttribute* href = nullptr;
+    const HtmlAttribute* classes = nullptr;
+    const HtmlAttribute* httpEquiv = nullptr;
+};
+
+RuleAttributes RuleAttributesOf(const HtmlToken& token) {
+    RuleAttributes found;
+    for (const HtmlAttribute& attribute : token.attributes) {
+        std::string_view name = attribute.name;
+        if (name == "id") {
+            found.id = &attribute;
+        } else if (name == "name") {
+            found.name = &attribute;
+        } else if (name == "href") {
+            found.href = &attribute;
+        } else if (name == "class") {
+            found.classes = &attribute;
+        } else if (name == "http-equiv") {
+            found.httpEquiv = &attribute;
+        }
+    }
+    return found;
 }
 
 bool IsBlank(std::string_view text) {
@@ -104,10 +96,9 @@ std::string WithoutTrailingPunctuation(std::string term) {
     return term;
 }
 
-// The link text of an index entry without what qualifies it: "abs() (built-in function)" gives
-// "abs()", "A-LAW [1]" gives "A-LAW".
-std::string WithoutQualifiers(std::string_view text) {
-    std::string term = CollapseSpaces(text);
+// The link text of an index entry, its spaces collapsed, without what qualifies it: "abs()
+// (built-in function)" gives "abs()", "A-LAW [1]" gives "A-LAW".
+std::string StripQualifiers(std::string term) {
     for (bool changed = true; changed;) {
         changed = false;
         term = WithoutTrailingPunctuation(std::move(term));
@@ -134,7 +125,7 @@ std::string WithoutQualifiers(std::string_view text) {
 class PageReader {
 public:
     PageReader(std::string_view headword, std::string_view body, bool mayBeIndex)
-        : m_headword(headword), m_tokens(body), m_mayBeIndex(mayBeIndex) {}
+        : m_headword(headword), m_body(body), m_tokens(body), m_mayBeIndex(mayBeIndex) {}
 
     PageFacts Read() {
         for (const HtmlToken* token = &m_tokens.Next(); token->kind != HtmlTokenKind::EndOfInput;
@@ -147,7 +138,7 @@ public:
                     OnEndTag(*token);
                     break;
                 case HtmlTokenKind::Text:
-                    OnText(token->text);
+                    OnText();
                     break;
                 default:
                     break;
@@ -168,10 +159,10 @@ private:
         bool active = false;
         std::string tag;
         std::string text;
-        std::string ownAnchor;
-        std::string innerAnchor;
-        std::string openedBy;   // the section or div that this heading opens
-        std::string preceding;  // an empty anchor just before it
+        std::string_view ownAnchor;
+        std::string_view innerAnchor;
+        std::string_view openedBy;   // the section or div that this heading opens
+        std::string_view preceding;  // an empty anchor just before it
         // A <dt>'s first <code>, <strong> or <b>: the name it shows.
         std::string shownName;
         std::string shownTag;
@@ -185,6 +176,14 @@ private:
         std::string text;
         bool fragment = false;
     };
+    struct ItemTerm {
+        std::string text;
+        std::string unqualified;  // without what qualifies it: "Behind (paint mode)" gives "Behind"
+        bool fromLink = false;
+        // The two as the facts keep them, once a key has them: kept once for all its keys.
+        std::string_view keptText;
+        std::string_view keptUnqualified;
+    };
     struct IndexItem {
         bool real = false;     // not only a level that the lists skipped
         std::string termText;  // before its first link
@@ -193,54 +192,102 @@ private:
         bool sawLink = false;
         int cell = 0;
         int linkCell = -1;
-        std::string term;  // once decided
-        bool termFromLink = false;
+        ItemTerm term;
         bool termDecided = false;  // once its first link has begun, its term is what it is
+        // Before that, the term is made again only when the text it is made of has grown.
+        std::optional<std::size_t> termMadeOf;
+        // The first link's text, its spaces collapsed, as made from that many bytes of it.
+        std::string firstLinkText;
+        std::size_t firstLinkTextOf = std::string::npos;
+
+        // As a new item, in the room this one had.
+        void Reset() {
+            real = false;
+            termText.clear();
+            links.clear();
+            inLink = sawLink = false;
+            cell = 0;
+            linkCell = -1;
+            term.text.clear();
+            term.unqualified.clear();
+            term.fromLink = false;
+            term.keptText = term.keptUnqualified = {};
+            termDecided = false;
+            termMadeOf.reset();
+            firstLinkText.clear();
+            firstLinkTextOf = std::string::npos;
+        }
+    };
+    // The open items, innermost last, in the room that items which ended leave to the next: an
+    // index has thousands, and fresh strings for each cost more than reading them.
+    class OpenItems {
+    public:
+        bool empty() const { return m_open == 0; }
+        std::size_t size() const { return m_open; }
+        IndexItem& back() { return m_room[m_open - 1]; }
+        const IndexItem& back() const { return m_room[m_open - 1]; }
+        IndexItem& operator[](std::size_t level) { return m_room[level]; }
+        // Opens new items until `size` are open.
+        void OpenUpTo(std::size_t size) {
+            while (m_open < size) {
+                if (m_open == m_room.size()) m_room.emplace_back();
+                m_room[m_open++].Reset();
+            }
+        }
+        void CloseInnermost() { --m_open; }
+
+    private:
+        std::vector<IndexItem> m_room;
+        std::size_t m_open = 0;
     };
 
     void OnStartTag(const HtmlToken& token) {
         std::string_view name = token.name;
-        if (name == "script" || name == "style") m_inCode = std::string(name);
-        if (name == "svg" || name == "math") {
+        Element element = ElementOf(name);
+        if (element == Element::Script || element == Element::Style) m_inCode = element;
+        if (element == Element::Svg || element == Element::Math) {
             if (!token.selfClosing) ++m_foreignDepth;
             return;
         }
-        const HtmlAttribute* id = token.Attribute("id");
-        std::string_view anchor = id != nullptr ? id->value : std::string_view();
-        if (name == "a") OnAnchorStart(token, anchor);
+        RuleAttributes attributes = RuleAttributesOf(token);
+        std::string_view anchor =
+            attributes.id != nullptr ? attributes.id->value : std::string_view();
+        if (element == Element::A) OnAnchorStart(token, attributes, anchor);
         if (!anchor.empty()) {
-            m_facts.anchors.emplace_back(anchor);
-            if (name != "a" && m_foreignDepth == 0 && !IsUnseen(name))
-                m_twins.push_back({m_openAnchorAt.value_or(token.begin), std::string(anchor)});
+            anchor = Lasting(anchor);
+            m_facts.anchors.push_back(anchor);
+            if (element != Element::A && m_foreignDepth == 0 && !IsUnseen(element))
+                m_twins.push_back({m_openAnchorAt.value_or(token.begin), anchor});
         }
-        if (name == "meta" && token.Attribute("http-equiv") != nullptr) {
-            std::string equiv = CollapseSpaces(token.Attribute("http-equiv")->value);
+        if (element == Element::Meta && attributes.httpEquiv != nullptr) {
+            std::string equiv = CollapseSpaces(attributes.httpEquiv->value);
             std::transform(equiv.begin(), equiv.end(), equiv.begin(),
                            [](char c) { return static_cast<char>(c | 0x20); });
             if (equiv == "refresh") m_refresh = true;
         }
-        NoteEmptyAnchorStart(name, anchor);
-        NoteOpenedSection(name, anchor);
-        if (IsHeading(name)) StartHeading(name, anchor);
-        if (name == "dt" || name == "dd") FinishTerm();
-        if (name == "dt") StartTerm(anchor);
-        if (m_term.active && !m_term.shownDone && m_term.shownTag.empty() &&
-            (name == "code" || name == "strong" || name == "b"))
+        NoteEmptyAnchorStart(name, element, anchor);
+        NoteOpenedSection(element, anchor);
+        if (IsHeading(element)) StartHeading(name, anchor);
+        if (element == Element::Dt || element == Element::Dd) FinishTerm();
+        if (element == Element::Dt) StartTerm(anchor);
+        if (m_term.active && !m_term.shownDone && m_term.shownTag.empty() && ShowsName(element))
             m_term.shownTag = std::string(name);
         if (m_word.active && name == m_word.tag) ++m_word.depth;
-        if (!m_word.active && (name == "dfn" || HasTermClass(token))) StartWord(name, anchor);
-        if (!anchor.empty()) m_lastAnchor.assign(anchor);
-        if (m_mayBeIndex) OnIndexStartTag(token);
+        if (!m_word.active && (element == Element::Dfn || HasTermClass(attributes.classes)))
+            StartWord(name, anchor);
+        if (!anchor.empty()) m_lastAnchor = anchor;
+        if (m_mayBeIndex) OnIndexStartTag(element);
     }
 
     void OnEndTag(const HtmlToken& token) {
         std::string_view name = token.name;
-        if (name == m_inCode) m_inCode.clear();
-        if (name == "svg" || name == "math") {
+        Element element = ElementOf(name);
+        if (m_inCode == element) m_inCode.reset();
+        if (element == Element::Svg || element == Element::Math) {
             if (m_foreignDepth > 0) --m_foreignDepth;
             return;
         }
-        if (name == "a") {
+        if (element == Element::A) {
             m_openAnchorAt.reset();
             if (!m_items.empty()) m_items.back().inLink = false;
         }
@@ -248,24 +295,42 @@ private:
             m_precedingAnchor = m_emptyAnchor;
             m_emptyAnchorTag.clear();
         }
-        if (IsHeading(name)) FinishHeading();
-        if (name == "dt" || name == "dl") FinishTerm();
+        if (IsHeading(element)) FinishHeading();
+        if (element == Element::Dt || element == Element::Dl) FinishTerm();
         if (m_term.active && name == m_term.shownTag) {
             m_term.shownTag.clear();
             m_term.shownDone = true;
         }
         if (m_word.active && name == m_word.tag && m_word.depth-- == 0) FinishWord();
-        if (m_mayBeIndex) OnIndexEndTag(name);
+        if (m_mayBeIndex) OnIndexEndTag(element);
     }
 
-    void OnText(std::string_view text) {
-        if (!m_inCode.empty() || m_foreignDepth > 0) return;
+    // A view that lasts as long as the facts: the text itself where it lies in the body, as
+    // nearly every attribute value does, else a copy that the facts keep.
+    std::string_view Lasting(std::string_view text) {
+        std::less_equal<const char*> atOrBefore;
+        if (atOrBefore(m_body.data(), text.data()) &&
+            atOrBefore(text.data() + text.size(), m_body.data() + m_body.size()))
+            return text;
+        return m_facts.ownTexts.Keep(text);
+    }
+
+    void OnText() {
+        if (m_inCode || m_foreignDepth > 0) return;
+        // Most text is read by no rule: it is decoded only for one that reads it.
+        bool counted = m_visibleText <= kMostVisibleCounted;
+        bool endsWait =
+            !m_precedingAnchor.empty() || !m_emptyAnchorTag.empty() || !m_openedSection.empty();
+        bool captured = m_heading.active || m_term.active || m_word.active ||
+                        (m_mayBeIndex && HasItemAtDepth());
+        if (!counted && !endsWait && !captured) return;
+        std::string_view text = m_tokens.Text();
         // Only small counts are ever compared: past them, a page's long text need not be counted.
-        if (m_visibleText <= kMostVisibleCounted) m_visibleText += CountVisible(text);
+        if (counted) m_visibleText += CountVisible(text);
         if (!IsBlank(text)) {
-            m_precedingAnchor.clear();
+            m_precedingAnchor = {};
             m_emptyAnchorTag.clear();
-            m_openedSection.clear();
+            m_openedSection = {};
         }
         if (m_heading.active) m_heading.text.append(text);
         if (m_term.active) {
@@ -276,47 +341,50 @@ private:
         if (m_mayBeIndex) OnIndexText(text);
     }
 
-    void OnAnchorStart(const HtmlToken& token, std::string_view& anchor) {
+    void OnAnchorStart(const HtmlToken& token, const RuleAttributes& attributes,
+                       std::string_view& anchor) {
         // A new <a> closes one still open, as browsers read it.
         m_openAnchorAt = token.begin;
-        const HtmlAttribute* name = token.Attribute("name");
-        if (anchor.empty() && name != nullptr) anchor = name->value;
+        if (anchor.empty() && attributes.name != nullptr) anchor = attributes.name->value;
         if (!anchor.empty()) {
-            m_anchorNames.emplace(anchor);
-            if (m_heading.active && m_heading.innerAnchor.empty())
-                m_heading.innerAnchor.assign(anchor);
-            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor.assign(anchor);
+            anchor = Lasting(anchor);
+            m_anchorNames.push_back(anchor);
+            if (m_heading.active && m_heading.innerAnchor.empty()) m_heading.innerAnchor = anchor;
+            if (m_term.active && m_term.innerAnchor.empty()) m_term.innerAnchor = anchor;
         }
-        const HtmlAttribute* href = token.Attribute("href");
-        if (href == nullptr) return;
+        if (attributes.href == nullptr) return;
         ++m_links;
-        std::string_view value = href->value;
+        std::string_view value = attributes.href->value;
         if (!value.starts_with(kEntryScheme)) return;
-        EntryLink link{std::string(value.substr(kEntryScheme.size()))};
-        if (std::string_view(link.target).substr(0, m_headword.size()) == m_headword &&
-            (link.target.size() == m_headword.size() || link.target[m_headword.size()] == '#'))
+        std::string_view target = value.substr(kEntryScheme.size());
+        if (target.substr(0, m_headword.size()) == m_headword &&
+            (target.size() == m_headword.size() || target[m_headword.size()] == '#'))
             return;  // to itself
         ++m_entryLinks;
-        if (!m_firstEntryLink) m_firstEntryLink = link;
+        target = Lasting(target);
+        if (!m_firstEntryLink) m_firstEntryLink = EntryLink{target};
         if (m_mayBeIndex) {
-            m_placesLinked.insert(link.target);
-            OnIndexLink(std::move(link));
+            // Only whether there are kIndexLinks places counts.
+            if (m_placesLinked.size() < kIndexLinks) m_placesLinked.emplace(target);
+            OnIndexLink(EntryLink{target});
         }
     }
 
     // An element with an anchor and nothing in it, such as <a name="x"></a>: a heading or term
     // right after it is at that anchor.
-    void NoteEmptyAnchorStart(std::string_view name, std::string_view anchor) {
-        if (anchor.empty() || IsVoid(name)) return;
-        m_emptyAnchor.assign(anchor);
+    void NoteEmptyAnchorStart(std::string_view name, Element element, std::string_view anchor) {
+        if (anchor.empty() || IsVoid(element)) return;
+        m_emptyAnchor = anchor;
         m_emptyAnchorTag.assign(name);
     }
 
-    void NoteOpenedSection(std::string_view name, std::string_view anchor) {
-        if ((name == "section" || name == "div" || name == "article") && !anchor.empty()) {
-            m_openedSection.assign(anchor);
-        } else if (!IsWrapper(name) && !IsHeading(name)) {
-            m_openedSection.clear();
+    void NoteOpenedSection(Element element, std::string_view anchor) {
+        bool opens =
+            element == Element::Section || element == Element::Div || element == Element::Article;
+        if (opens && !anchor.empty()) {
+            m_openedSection = anchor;
+        } else if (!IsWrapper(element) && !IsHeading(element)) {
+            m_openedSection = {};
         }
     }
 
@@ -334,10 +402,10 @@ private:
     void FinishHeading() {
         if (!m_heading.active) return;
         m_heading.active = false;
-        const std::string& anchor = !m_heading.ownAnchor.empty()     ? m_heading.ownAnchor
-                                    : !m_heading.openedBy.empty()    ? m_heading.openedBy
-                                    : !m_heading.innerAnchor.empty() ? m_heading.innerAnchor
-                                                                     : m_heading.preceding;
+        std::string_view anchor = !m_heading.ownAnchor.empty()     ? m_heading.ownAnchor
+                                  : !m_heading.openedBy.empty()    ? m_heading.openedBy
+                                  : !m_heading.innerAnchor.empty() ? m_heading.innerAnchor
+                                                                   : m_heading.preceding;
         std::string text = CleanedText(m_heading.text);
         if (anchor.empty() || !HasLetter(text)) return;
         bool h1 = m_heading.tag == "h1";
@@ -346,10 +414,10 @@ private:
             m_facts.mainAtTop = m_heading.textAbove <= kMostTextAboveTop;
             m_mainIsH1 = h1;
         }
-        std::string_view head = HeadOf(text);
-        if (!head.empty() && HasLetter(head))
-            Offer(KeyRule::Heading, std::string(head), anchor, text);
-        Offer(KeyRule::Heading, text, anchor, text);
+        std::string_view kept = m_facts.ownTexts.Keep(text);
+        std::string_view head = HeadOf(kept);
+        if (!head.empty() && HasLetter(head)) Offer(KeyRule::Heading, head, anchor, kept);
+        Offer(KeyRule::Heading, kept, anchor, kept);
     }
 
     void StartTerm(std::string_view anchor) {
@@ -362,15 +430,15 @@ private:
     void FinishTerm() {
         if (!m_term.active) return;
         m_term.active = false;
-        const std::string& anchor = !m_term.ownAnchor.empty()     ? m_term.ownAnchor
-                                    : !m_term.innerAnchor.empty() ? m_term.innerAnchor
-                                                                  : m_term.preceding;
+        std::string_view anchor = !m_term.ownAnchor.empty()     ? m_term.ownAnchor
+                                  : !m_term.innerAnchor.empty() ? m_term.innerAnchor
+                                                                : m_term.preceding;
         if (anchor.empty()) return;
         bool dotted = IsDottedIdentifier(anchor);
         if (dotted) {
             Offer(KeyRule::Term, anchor, anchor, anchor);
             for (std::string_view tail : DottedTails(anchor))
-                Offer(KeyRule::Term, std::string(tail), anchor, anchor);
+                Offer(KeyRule::Term, tail, anchor, anchor);
         }
         std::string shown = CleanedText(m_term.shownName);
         if (shown.empty() && !dotted) {
@@ -379,51 +447,55 @@ private:
             if (shown.size() > kLongestShownName || CountWords(shown) > kMostWordsInName)
                 shown.clear();
         }
-        if (!shown.empty() && HasLetter(shown) && shown.size() <= kLongestShownName)
-            Offer(KeyRule::Term, shown, anchor, dotted ? anchor : shown);
+        if (!shown.empty() && HasLetter(shown) && shown.size() <= kLongestShownName) {
+            std::string_view kept = m_facts.ownTexts.Keep(shown);
+            Offer(KeyRule::Term, kept, anchor, dotted ? anchor : kept);
+        }
     }
 
     void StartWord(std::string_view name, std::string_view anchor) {
         m_word = Capture{};
         m_word.active = true;
         m_word.tag = std::string(name);
-        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : std::string(anchor);
+        m_word.ownAnchor = anchor.empty() ? m_lastAnchor : anchor;
     }
 
     void FinishWord() {
         m_word.active = false;
         std::string text = CleanedText(m_word.text);
         if (HasLetter(text) && text.size() <= kLongestShownName &&
-            CountWords(text) <= kMostWordsInName)
-            Offer(KeyRule::Word, text, m_word.ownAnchor, text);
+            CountWords(text) <= kMostWordsInName) {
+            std::string_view kept = m_facts.ownTexts.Keep(text);
+            Offer(KeyRule::Word, kept, m_word.ownAnchor, kept);
+        }
     }
 
-    void Offer(KeyRule rule, std::string text, const std::string& anchor,
-               const std::string& label) {
-        m_facts.keys.push_back({rule, std::move(text), anchor, label});
+    // The texts are views that last as long as the facts.
+    void Offer(KeyRule rule, std::string_view text, std::string_view anchor,
+               std::string_view label) {
+        m_facts.keys.push_back({rule, text, anchor, label});
     }
 
     // ---- The page as an index --------------------------------------------------------------
 
-    void OnIndexStartTag(const HtmlToken& token) {
-        std::string_view name = token.name;
-        if (IsList(name)) {
+    void OnIndexStartTag(Element element) {
+        if (IsList(element)) {
             ++m_listDepth;
             return;
         }
-        if (IsIndexItem(name)) {
+        if (IsIndexItem(element)) {
             // An item ends where the next one of its level, or of a level above, begins.
             FinishIndexItems(m_listDepth);
-            m_items.resize(static_cast<std::size_t>(m_listDepth) + 1);
-            m_items.back() = IndexItem{};
+            m_items.OpenUpTo(static_cast<std::size_t>(m_listDepth) + 1);
             m_items.back().real = true;
             return;
         }
-        if ((name == "td" || name == "th") && HasItemAtDepth()) ++m_items.back().cell;
+        if ((element == Element::Td || element == Element::Th) && HasItemAtDepth())
+            ++m_items.back().cell;
     }
 
-    void OnIndexEndTag(std::string_view name) {
-        if (IsList(name) && m_listDepth > 0) {
+    void OnIndexEndTag(Element element) {
+        if (IsList(element) && m_listDepth > 0) {
             FinishIndexItems(m_listDepth);
             --m_listDepth;
         }
@@ -452,42 +524,49 @@ private:
         item.linkCell = item.cell;
         item.sawLink = true;
         item.inLink = true;
-        bool fragment = link.target.find('#') != std::string::npos;
-        item.links.push_back({std::move(link), {}, fragment});
+        bool fragment = link.target.find('#') != std::string_view::npos;
+        item.links.push_back({link, {}, fragment});
     }
 
     // Ends the items at `depth` and deeper, giving their keys.
     void FinishIndexItems(int depth) {
         while (m_items.size() > static_cast<std::size_t>(depth)) {
             GiveIndexKeys(m_items.size() - 1);
-            m_items.pop_back();
+            m_items.CloseInnermost();
         }
     }
 
     // The term an item lists: the text before its first link as it stands ("Behind (paint
     // mode)"), else that link's text without what qualifies it ("abs() (built-in function)").
-    // Decided once: an item's nested items ask for it again and again.
-    static std::string ItemTerm(IndexItem& item, bool& fromLink) {
-        if (!item.termDecided) {
-            item.term = WithoutTrailingPunctuation(CollapseSpaces(item.termText));
-            item.termFromLink = item.term.empty();
-            if (item.termFromLink && !item.links.empty())
-                item.term = WithoutQualifiers(item.links.front().text);
-            item.termDecided = item.sawLink || !item.links.empty();
-        }
-        fromLink = item.termFromLink;
-        return item.term;
+    // Made once it is decided, or as long as the text it is made of stays the same: an item's
+    // nested items ask for it again and again.
+    static ItemTerm& TermOf(IndexItem& item) {
+        bool made =
+            item.termDecided || (item.termMadeOf == item.termText.size() && item.links.empty());
+        if (made) return item.term;
+        ItemTerm& term = item.term;
+        // Before its link, an item's text is mostly a line end and its indent.
+        bool blank = std::all_of(item.termText.begin(), item.termText.end(), IsHtmlSpace);
+        term.text =
+            blank ? std::string() : WithoutTrailingPunctuation(CollapseSpaces(item.termText));
+        term.fromLink = term.text.empty();
+        if (term.fromLink && !item.links.empty()) term.text = StripQualifiers(FirstLinkText(item));
+        // What is made without its qualifiers has none left; the text's spaces are collapsed.
+        term.unqualified = term.fromLink ? term.text : StripQualifiers(term.text);
+        term.keptText = term.keptUnqualified = {};
+        item.termDecided = item.sawLink || !item.links.empty();
+        item.termMadeOf = item.termText.size();
+        return term;
     }
 
-    // The terms of the items an item is nested in, nearest first.
-    std::vector<std::string> ParentTerms(std::size_t level) {
-        std::vector<std::string> terms;
-        for (std::size_t parent = level; parent-- > 0;) {
-            bool fromLink = false;
-            std::string term = ItemTerm(m_items[parent], fromLink);
-            if (!term.empty()) terms.push_back(std::move(term));
+    // The text of an item's first link, its spaces collapsed: a term and a label are made of it.
+    static const std::string& FirstLinkText(IndexItem& item) {
+        const std::string& text = item.links.front().text;
+        if (item.firstLinkTextOf != text.size()) {
+            CollapseSpaces(text, item.firstLinkText);
+            item.firstLinkTextOf = text.size();
         }
-        return terms;
+        return item.firstLinkText;
     }
 
     // An item is keyed by its own term, and a nested one by the terms of the items it is nested
@@ -497,27 +576,46 @@ private:
     void GiveIndexKeys(std::size_t level) {
         IndexItem& item = m_items[level];
         if (item.links.empty()) return;
-        bool fromLink = false;
-        std::string own = ItemTerm(item, fromLink);
-        std::vector<std::string> parents = ParentTerms(level);
+        ItemTerm& own = TermOf(item);
+        // The terms of the items it is nested in, nearest first.
+        std::vector<ItemTerm*>& terms = m_itemTerms;
+        terms.clear();
+        for (std::size_t parent = level; parent-- > 0;) {
+            ItemTerm& term = TermOf(m_items[parent]);
+            if (!term.text.empty()) terms.push_back(&term);
+        }
+        bool nested = !terms.empty();
         // A link-only item whose link names a page but no place in it is navigation, not an
         // entry of the index.
-        if (fromLink && parents.empty() && !item.links.front().fragment) return;
-        std::string ownText = fromLink ? CollapseSpaces(item.links.front().text) : own;
-        std::string label = parents.empty()            ? ownText
-                            : ownText.starts_with("(") ? parents.front() + " " + ownText
-                                                       : parents.front() + ": " + ownText;
-        if (parents.empty() || !fromLink) parents.insert(parents.begin(), own);
-        for (const std::string& key : parents) {
-            if (key.empty()) continue;
+        if (own.fromLink && !nested && !item.links.front().fragment) return;
+        std::string ownText = own.fromLink ? FirstLinkText(item) : own.text;
+        std::string_view label = m_facts.ownTexts.Keep(!nested ? std::move(ownText)
+                                                       : ownText.starts_with("(")
+                                                           ? terms.front()->text + " " + ownText
+                                                           : terms.front()->text + ": " + ownText);
+        if (!nested || !own.fromLink) terms.insert(terms.begin(), &own);
+        for (ItemTerm* term : terms) {
+            if (term->text.empty()) continue;
+            std::string_view key = Kept(*term);
             // "Behind (paint mode)" is also found as "Behind".
-            std::string unqualified = WithoutQualifiers(key);
+            std::string_view unqualified = term->keptUnqualified;
             for (const IndexLink& link : item.links) {
                 m_indexKeys.push_back({key, label, link.link});
                 if (unqualified != key && !unqualified.empty())
                     m_indexKeys.push_back({unqualified, label, link.link});
             }
         }
+    }
+
+    // A term's texts as the facts keep them.
+    std::string_view Kept(ItemTerm& term) {
+        if (term.keptText.empty()) {
+            term.keptText = m_facts.ownTexts.Keep(term.text);
+            term.keptUnqualified = term.unqualified == term.text
+                                       ? term.keptText
+                                       : m_facts.ownTexts.Keep(term.unqualified);
+        }
+        return term.keptText;
     }
 
     // An index's own terms and headings lead to the index: only the places it lists count.
@@ -535,27 +633,31 @@ private:
 
     // An id that an <a> of the page carries already needs no twin: readers find that one.
     void KeepTwinsWithoutAnchor() {
-        for (AnchorTwin& twin : m_twins) {
-            if (m_anchorNames.count(twin.id) == 0) m_facts.twins.push_back(std::move(twin));
+        std::sort(m_anchorNames.begin(), m_anchorNames.end());
+        for (const AnchorTwin& twin : m_twins) {
+            if (!std::binary_search(m_anchorNames.begin(), m_anchorNames.end(), twin.id))
+                m_facts.twins.push_back(twin);
         }
     }
 
     std::string_view m_headword;
+    std::string_view m_body;
     HtmlTokenizer m_tokens;
     bool m_mayBeIndex;
     PageFacts m_facts;
 
-    std::string m_inCode;  // the <script> or <style> the text is in
+    std::optional<Element> m_inCode;  // the <script> or <style> the text is in
     int m_foreignDepth = 0;
     std::optional<std::size_t> m_openAnchorAt;
     std::vector<AnchorTwin> m_twins;
-    std::unordered_set<std::string> m_anchorNames;
+    std::vector<std::string_view> m_anchorNames;  // of <a> elements
 
-    std::string m_lastAnchor;
-    std::string m_emptyAnchor;
+    // The anchors below are views of the body or of the facts' own texts.
+    std::string_view m_lastAnchor;
+    std::string_view m_emptyAnchor;
     std::string m_emptyAnchorTag;
-    std::string m_precedingAnchor;
-    std::string m_openedSection;
+    std::string_view m_precedingAnchor;
+    std::string_view m_openedSection;
     Capture m_heading;
     Capture m_term;
     Capture m_word;
@@ -568,9 +670,10 @@ private:
     std::optional<EntryLink> m_firstEntryLink;
 
     int m_listDepth = 0;
-    std::vector<IndexItem> m_items;
+    OpenItems m_items;
+    std::vector<ItemTerm*> m_itemTerms;  // room for GiveIndexKeys
     std::vector<IndexKey> m_indexKeys;
-    std::unordered_set<std::string> m_placesLinked;  // in other pages
+    std::unordered_set<std::string_view> m_placesLinked;  // in other pages
 };
 
 }  // namespace
@@ -600,22 +703,34 @@ bool TitleSaysIndex(std::string_view title) {
 }
 
 std::string WithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins) {
-    std::string out;
-    WriteWithAnchorTwins(body, twins, out);
+    std::string out(body);
+    AddAnchorTwins(out, twins);
     return out;
 }
 
-void WriteWithAnchorTwins(std::string_view body, const std::vector<AnchorTwin>& twins,
-                          std::string& out) {
-    out.clear();
-    out.reserve(body.size() + twins.size() * 24);
-    std::size_t copied = 0;
+void AddAnchorTwins(std::string& body, const std::vector<AnchorTwin>& twins) {
+    if (twins.empty()) return;
+    // The twins are written first, while their ids are still where they were read.
+    std::string written;
+    std::vector<std::size_t> ends;  // of each twin in `written`
     for (const AnchorTwin& twin : twins) {
-        out.append(body.substr(copied, twin.at - copied));
-        copied = twin.at;
-        out.append("<a name=\"").append(EscapeHtml(twin.id)).append("\"></a>");
+        written.append("<a name=\"");
+        AppendEscapedHtml(written, twin.id);
+        written.append("\"></a>");
+        ends.push_back(written.size());
     }
-    out.append(body.substr(copied));
+    // Then from the last twin back, the bytes after each move past it and the twins before it,
+    // once each, into the room the body grew by.
+    std::size_t end = body.size();
+    body.resize(body.size() + written.size());
+    char* bytes = body.data();
+    for (std::size_t i = twins.size(); i-- > 0;) {
+        std::size_t at = twins[i].at;
+        std::size_t before = i == 0 ? 0 : ends[i - 1];  // the twins in front of this one
+        std::memmove(bytes + at + ends[i], bytes + at, end - at);
+        std::memcpy(bytes + at + before, written.data() + before, ends[i] - before);
+        end = at;
+    }
 }
 
 }  // namespace folion::keys

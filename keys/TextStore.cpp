@@ -4,18 +4,13 @@
 
 namespace folion::keys {
 
-namespace {
-
-constexpr std::size_t kPieceSize = 1 << 20;
-
-}  // namespace
-
 TextStore::Ref TextStore::Add(std::string_view text) {
     if (text.empty()) return {};
     // A piece never grows past what it reserved, so the texts in it never move.
     if (m_pieces.empty() || m_pieces.back().capacity() - m_pieces.back().size() < text.size()) {
         m_pieces.emplace_back();
-        m_pieces.back().reserve(std::max(kPieceSize, text.size()));
+        // Never less than a string holds in itself: a piece's bytes must not move with it.
+        m_pieces.back().reserve(std::max({m_pieceSize, text.size(), std::size_t{32}}));
     }
     std::string& piece = m_pieces.back();
     Ref ref{static_cast<std::uint32_t>(m_pieces.size() - 1),

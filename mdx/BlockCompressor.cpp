@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mdx/Block.h"
+#include "platform/platform.h"
 
 namespace folion::mdx {
 
@@ -13,7 +14,8 @@ void Compress(CompressedRecords& block) { block.stored = CompressedBlock(block.p
 }  // namespace
 
 BlockCompressor::BlockCompressor(unsigned threads, bool besideCaller) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // One a core the process may run on: more would only take turns on them.
+    if (threads == 0) threads = platform::usableCores();
     if (threads == 1 && !besideCaller) return;
     // Two blocks for each worker: one being compressed, one waiting, so no worker idles while
     // the caller reads the next block's records.

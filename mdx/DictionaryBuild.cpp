@@ -1,7 +1,9 @@
 #include "mdx/DictionaryBuild.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -11,6 +13,7 @@
 #include "mdx/SortKey.h"
 #include "mdx/SourceText.h"
 #include "platform/FileSystem.h"
+#include "platform/platform.h"
 
 namespace folion::mdx {
 
@@ -33,8 +36,10 @@ constexpr std::u16string_view kBuildFileEndings[] = {
     kExtraKeyRecords, kEntryRecords,        u".mdx.entries.keys", u".mdx.entries.blocks",
 };
 
-// The records of the extra keys, written to a scratch file of their own as they are given and
-// read back in key order.
+// The records of the extra keys, as they are given: held in memory up to kMostHeld, else written to
+// a scratch file of their own and read back in key order. The keys come in parts, one a core,
+// given at the same time: each part's records and sort keys are made on its own thread, and only
+// the writing of a megabyte of them at a time takes turns.
 class ExtraRecords {
 public:
     explicit ExtraRecords(WideText path) : m_path(std::move(path)), m_own({m_path}) {}
@@ -43,46 +48,58 @@ public:
     // whose origin is its number among them. Gives how many there were.
     std::int64_t Take(ExtraKeys* extraKeys, std::vector<KeyEntry>& keys) {
         if (extraKeys == nullptr) return 0;
-        OutputFile out(m_path);
-        RecordText text;
-        std::string record;
-        extraKeys->Finish([&](std::string_view key, std::string_view lines) {
-            if (lines.starts_with(kLinkStart)) {
-                record = LinkRecord(lines.substr(kLinkStart.size()));
-            } else {
-                record.clear();
-                text.Begin(record);
-                for (std::size_t begin = 0; begin <= lines.size();) {
-                    std::size_t end = std::min(lines.find('\n', begin), lines.size());
-                    text.AddLine(lines.substr(begin, end - begin));
-                    begin = end + 1;
-                }
-                text.Finish();
-            }
-            keys.push_back({std::string(key), MdxSortKey(key), record.size(), m_offsets.size()});
-            m_offsets.push_back(out.Offset());
-            out.Write(record);
-        });
-        std::uint64_t total = out.Offset();
-        out.Close();
-        if (!m_offsets.empty()) {
+        std::vector<Part> parts(std::min<std::size_t>(platform::usableCores(), kMostParts));
+        // Until the records pass kMostHeld, they stay where they were made; past it, every part
+        // writes its own to the file as they come.
+        std::atomic<std::uint64_t> made = 0;
+        std::atomic<bool> written = false;
+        std::mutex writing;
+        std::unique_ptr<OutputFile> out;
+        auto write = [&](Part& part) {
+            std::lock_guard<std::mutex> lock(writing);
+            if (!out) out = std::make_unique<OutputFile>(m_path);
+            part.Write(*out);
+        };
+        extraKeys->Finish(parts.size(),
+                          [&](std::size_t index, std::string_view key, std::string_view lines) {
+                              Part& part = parts[index];
+                              std::size_t size = part.AddRecord(lines);
+                              part.keys.push_back({std::string(key), MdxSortKey(key), size, 0});
+                              if (made.fetch_add(size) + size > kMostHeld) written = true;
+                              if (written && part.unwritten >= kChunk) write(part);
+                          });
+        if (written) {
+            for (Part& part : parts)
+                write(part);
+            out->Close();
             platform::OsError error = 0;
             m_records = std::make_unique<InputFile>(m_path, error);
             if (error != 0) FailWith(BuildProblemKind::SourceUnreadable, m_path, error);
-            if (total <= kMostHeld) {
-                m_held.resize(static_cast<std::size_t>(total));
-                if (m_records->Read(m_held.data(), m_held.size()) != m_held.size())
-                    FailWith(BuildProblemKind::DataFileChanged, m_path, 0);
+        }
+        std::size_t given = 0;
+        for (const Part& part : parts)
+            given += part.keys.size();
+        keys.reserve(keys.size() + given);
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            Part& part = parts[index];
+            for (std::size_t i = 0; i < part.keys.size(); ++i) {
+                part.keys[i].origin = m_offsets.size();
+                m_offsets.push_back(part.offsets[i]);
+                m_partOf.push_back(static_cast<std::uint8_t>(index));
+                keys.push_back(std::move(part.keys[i]));
             }
+            if (!written) m_held.push_back(std::move(part.chunks));
         }
         return static_cast<std::int64_t>(m_offsets.size());
     }
 
     // The record of the `index`th extra key, `size` bytes, read into `buffer` unless held.
     std::string_view Record(std::size_t index, std::uint64_t size, std::string& buffer) const {
-        if (!m_held.empty())
-            return std::string_view(m_held).substr(m_offsets[index],
-                                                   static_cast<std::size_t>(size));
+        if (!m_records) {
+            std::uint64_t place = m_offsets[index];
+            return std::string_view(m_held[m_partOf[index]][place >> 32])
+                .substr(place & 0xFFFFFFFF, static_cast<std::size_t>(size));
+        }
         buffer.resize(static_cast<std::size_t>(size));
         m_records->Seek(m_offsets[index]);
         if (m_records->Read(buffer.data(), buffer.size()) != buffer.size())
@@ -92,14 +109,71 @@ public:
 
 private:
     static constexpr std::string_view kLinkStart = "@@@LINK=";
-    // The records are read in the order of the keys, which is not the order they were written
-    // in: up to this size they are held, not sought one by one in the file.
+    static constexpr std::size_t kMostParts = 4;
+    // The records are read in the order of the keys, which is not the order they were made in:
+    // up to this size they are held, not sought one by one in the file.
     static constexpr std::uint64_t kMostHeld = 8 << 20;
+    // The records wait in chunks of this size, which never grow past what they reserved: memory
+    // holds the records and little more, and a chunk at a time is written.
+    static constexpr std::size_t kChunk = 1 << 20;
+
+    // The keys of one part as they are given, and where their records went.
+    struct Part {
+        RecordText text;
+        std::string record;               // the last one made
+        std::vector<std::string> chunks;  // the records not written, one after the other
+        std::size_t unwritten = 0;        // their bytes
+        std::vector<KeyEntry> keys;
+        // Where each record lies: in the file once written, else its chunk (the high half) and
+        // its place in it.
+        std::vector<std::uint64_t> offsets;
+        std::size_t firstUnwritten = 0;
+
+        // Adds the record of `lines` to those not written, and gives its size.
+        std::size_t AddRecord(std::string_view lines) {
+            record.clear();
+            if (lines.starts_with(kLinkStart)) {
+                record = LinkRecord(lines.substr(kLinkStart.size()));
+            } else {
+                text.Begin(record);
+                for (std::size_t line = 0; line <= lines.size();) {
+                    std::size_t end = std::min(lines.find('\n', line), lines.size());
+                    text.AddLine(lines.substr(line, end - line));
+                    line = end + 1;
+                }
+                text.Finish();
+            }
+            if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < record.size()) {
+                chunks.emplace_back();
+                chunks.back().reserve(std::max(kChunk, record.size()));
+            }
+            offsets.push_back((static_cast<std::uint64_t>(chunks.size() - 1) << 32) |
+                              chunks.back().size());
+            chunks.back().append(record);
+            unwritten += record.size();
+            return record.size();
+        }
+
+        void Write(OutputFile& out) {
+            std::vector<std::uint64_t> chunkAt;
+            for (const std::string& chunk : chunks) {
+                chunkAt.push_back(out.Offset());
+                out.Write(chunk);
+            }
+            for (std::size_t i = firstUnwritten; i < offsets.size(); ++i)
+                offsets[i] = chunkAt[offsets[i] >> 32] + (offsets[i] & 0xFFFFFFFF);
+            firstUnwritten = offsets.size();
+            chunks.clear();
+            unwritten = 0;
+        }
+    };
+
     WideText m_path;
     OwnFiles m_own;
     std::vector<std::uint64_t> m_offsets;
+    std::vector<std::uint8_t> m_partOf;            // of each record held
+    std::vector<std::vector<std::string>> m_held;  // each part's chunks, when they were held
     std::unique_ptr<InputFile> m_records;
-    std::string m_held;
 };
 
 // The records of the .mdx: bodies read back from the source text, alias links, and the entries

@@ -1,11 +1,13 @@
 #include "mdx/DictionaryFile.h"
 
 #include <algorithm>
+#include <future>
 #include <stdexcept>
 
 #include "mdx/BlockCompressor.h"
 #include "mdx/Header.h"
 #include "mdx/RecordPipeline.h"
+#include "platform/platform.h"
 
 namespace folion::mdx {
 
@@ -25,6 +27,8 @@ struct RecordGroup {
 // The plain bytes of the groups read ahead but not yet written, whatever their number: a few
 // big data files in a row must not hold several of them at once.
 constexpr std::uint64_t kMostPlainInFlight = 4 << 20;
+// From this many keys on, SortKeys sorts them on two cores.
+constexpr std::size_t kSortedInHalves = 1 << 14;
 // How much of a streamed record passes between two questions whether to stop.
 constexpr std::uint64_t kStreamedPiece = 1 << 20;
 
@@ -211,8 +215,54 @@ std::vector<std::size_t> SplitIntoBlocks(const std::vector<std::uint64_t>& sizes
 }
 
 void SortKeys(std::vector<KeyEntry>& keys) {
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
+    // Sorted as numbers where they can be: a sort key's first eight bytes as one big-endian
+    // number order keys as their bytes do, and most keys differ there; only keys alike that far
+    // compare the rest. Equal keys keep their order, by their number.
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    std::vector<Item> items(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::uint64_t prefix = 0;
+        const std::string& sortKey = keys[i].sortKey;
+        for (std::size_t b = 0; b < 8; ++b) {
+            auto byte = b < sortKey.size() ? static_cast<unsigned char>(sortKey[b]) : 0u;
+            prefix = (prefix << 8) | byte;
+        }
+        items[i] = {prefix, static_cast<std::uint32_t>(i)};
+    }
+    auto before = [&keys](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (int order = keys[a.index].sortKey.compare(keys[b.index].sortKey)) return order < 0;
+        return a.index < b.index;
+    };
+    // Many keys (the keys people type) are sorted in two halves at the same time, then merged:
+    // the order is one and the same, no two items being equal.
+    auto middle = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
+    if (items.size() >= kSortedInHalves && platform::usableCores() > 1) {
+        std::future<void> second =
+            std::async(std::launch::async, [&] { std::sort(middle, items.end(), before); });
+        std::sort(items.begin(), middle, before);
+        second.get();
+        std::inplace_merge(items.begin(), middle, items.end(), before);
+    } else {
+        std::sort(items.begin(), items.end(), before);
+    }
+    // The keys go to their places cycle by cycle, in the room they have: a second array of them
+    // would be as big again.
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (items[start].index == start) continue;
+        KeyEntry first = std::move(keys[start]);
+        std::size_t at = start;
+        for (std::size_t from = items[at].index; from != start; from = items[at].index) {
+            keys[at] = std::move(keys[from]);
+            items[at].index = static_cast<std::uint32_t>(at);
+            at = from;
+        }
+        keys[at] = std::move(first);
+        items[at].index = static_cast<std::uint32_t>(at);
+    }
 }
 
 std::vector<RecordBlockSize> WriteRecordBlocks(const WideText& scratchPath,
@@ -227,18 +277,18 @@ std::vector<RecordBlockSize> WriteRecordBlocks(const WideText& scratchPath,
     return blocks;
 }
 
-void AssembleDictionaryFile(const WideText& path, const WideText& headerText,
-                            const std::vector<KeyEntry>& keys, std::size_t unitSize,
-                            const std::vector<RecordBlockSize>& recordBlocks,
-                            const WideText& scratchPath) {
-    KeySection keySection = BuildKeySection(keys, unitSize);
+namespace {
+
+void WriteFileWith(const WideText& path, const WideText& headerText, std::size_t keyCount,
+                   const KeySection& keySection, const std::vector<RecordBlockSize>& recordBlocks,
+                   const WideText& scratchPath) {
     std::string storedIndex = CompressedBlock(keySection.index);
 
     OutputFile out(path);
     out.Write(StoredHeader(headerText));
     std::string preamble;
     AppendU64(preamble, keySection.blockCount);
-    AppendU64(preamble, keys.size());
+    AppendU64(preamble, keyCount);
     AppendU64(preamble, keySection.index.size());
     AppendU64(preamble, storedIndex.size());
     AppendU64(preamble, keySection.blocks.size());
@@ -256,7 +306,7 @@ void AssembleDictionaryFile(const WideText& path, const WideText& headerText,
     }
     std::string recordPreamble;
     AppendU64(recordPreamble, recordBlocks.size());
-    AppendU64(recordPreamble, keys.size());
+    AppendU64(recordPreamble, keyCount);
     AppendU64(recordPreamble, recordIndex.size());
     AppendU64(recordPreamble, storedTotal);
     out.Write(recordPreamble);
@@ -265,15 +315,29 @@ void AssembleDictionaryFile(const WideText& path, const WideText& headerText,
     out.Close();
 }
 
+}  // namespace
+
+void AssembleDictionaryFile(const WideText& path, const WideText& headerText,
+                            const std::vector<KeyEntry>& keys, std::size_t unitSize,
+                            const std::vector<RecordBlockSize>& recordBlocks,
+                            const WideText& scratchPath) {
+    WriteFileWith(path, headerText, keys.size(), BuildKeySection(keys, unitSize), recordBlocks,
+                  scratchPath);
+}
+
 void WriteDictionaryFile(const WideText& path, const WideText& headerText,
                          std::vector<KeyEntry>& keys, std::size_t unitSize, RecordSource& records,
                          const std::function<void()>& checkForStop, unsigned threads) {
     SortKeys(keys);
     WideText scratchPath = path + u".records";
     OwnFiles scratch({scratchPath});
+    // The key blocks need the keys alone: they are compressed while the records are, rather
+    // than after them. A dictionary of many keys (the keys people type) has many key blocks.
+    std::future<KeySection> keySection = std::async(
+        std::launch::async, [&keys, unitSize] { return BuildKeySection(keys, unitSize); });
     std::vector<RecordBlockSize> recordBlocks =
         WriteRecordBlocks(scratchPath, keys, records, checkForStop, threads);
-    AssembleDictionaryFile(path, headerText, keys, unitSize, recordBlocks, scratchPath);
+    WriteFileWith(path, headerText, keys.size(), keySection.get(), recordBlocks, scratchPath);
 }
 
 }  // namespace folion::mdx

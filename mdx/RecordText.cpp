@@ -30,6 +30,15 @@ std::size_t FindSpecial(std::string_view text, std::size_t from) {
     return std::string_view::npos;
 }
 
+// Whether the text holds a backtick: a loop that does not stop at the first tells so many bytes
+// at a time, and nearly no line holds one.
+bool HoldsBacktick(std::string_view text) {
+    unsigned char found = 0;
+    for (char c : text)
+        found |= static_cast<unsigned char>(c == '`');
+    return found != 0;
+}
+
 // The length of a backtick-digits-backtick run at `at`, or 0.
 std::size_t DigitRunAt(std::string_view text, std::size_t at) {
     std::size_t end = at + 1;
@@ -45,18 +54,23 @@ void RecordText::Begin(std::string& out) {
     m_out = &out;
     m_firstLine = true;
     m_codeEnd = {};
+    m_followed = out.size();
 }
 
 void RecordText::AddLine(std::string_view line) {
     if (!m_firstLine) m_out->append("\r\n");
     m_firstLine = false;
-    // Most lines hold no backtick: they pass unchanged, and only whether they open or close a
-    // <script> or <style> matters for the lines after them.
-    if (line.find('`') == std::string_view::npos) {
+    // Most lines hold no backtick: they pass unchanged, in code or not.
+    if (!HoldsBacktick(line)) {
         m_out->append(line);
-        FollowCode(line);
         return;
     }
+    FollowCode();
+    AppendWithBackticks(line);
+    m_followed = m_out->size();
+}
+
+void RecordText::AppendWithBackticks(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size()) {
         if (!m_codeEnd.empty()) {
@@ -99,16 +113,27 @@ void RecordText::AddLine(std::string_view line) {
     }
 }
 
-void RecordText::FollowCode(std::string_view line) {
-    for (std::size_t at = line.find('<'); at != std::string_view::npos;
-         at = line.find('<', at + 1)) {
+void RecordText::FollowCode() {
+    // The lines are joined by CR LF, which no tag's name holds: a tag is still found only
+    // within its line, as AddLine finds it.
+    std::string_view text = std::string_view(*m_out).substr(m_followed);
+    m_followed = m_out->size();
+    for (std::size_t i = 0; i < text.size();) {
         if (!m_codeEnd.empty()) {
-            if (HasTagAt(line, at, m_codeEnd)) m_codeEnd = {};
-        } else if (HasTagAt(line, at, "<script")) {
-            m_codeEnd = "</script";
-        } else if (HasTagAt(line, at, "<style")) {
-            m_codeEnd = "</style";
+            std::size_t close = i;
+            for (; (close = text.find('<', close)) != std::string_view::npos; ++close) {
+                if (HasTagAt(text, close, m_codeEnd)) break;
+            }
+            if (close == std::string_view::npos) return;
+            i = close;
+            m_codeEnd = {};
+            continue;
         }
+        std::size_t open = text.find('<', i);
+        if (open == std::string_view::npos) return;
+        if (HasTagAt(text, open, "<script")) m_codeEnd = "</script";
+        if (HasTagAt(text, open, "<style")) m_codeEnd = "</style";
+        i = open + 1;
     }
 }
 

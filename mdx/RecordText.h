@@ -18,14 +18,16 @@ public:
     void Finish();
 
 private:
-    void AppendOutsideCode(std::string_view text);
-    // Follows the <script> and <style> elements over a line that passes unchanged.
-    void FollowCode(std::string_view line);
+    // Follows the text's <script> and <style> elements through what was written since it last
+    // did, which holds no backtick: only a backtick needs to know whether it is in code.
+    void FollowCode();
+    void AppendWithBackticks(std::string_view line);
 
     std::string* m_out = nullptr;
     bool m_firstLine = true;
     // The closing tag that ends the <script> or <style> the text is in; empty outside.
     std::string_view m_codeEnd;
+    std::size_t m_followed = 0;  // how much of *m_out m_codeEnd speaks for
 };
 
 // The record of an alias: a link to the entry whose key is `target`.

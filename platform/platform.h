@@ -162,6 +162,12 @@ void keepOnForcedExit(std::u16string_view path);
 // heaps instead of each keeping one, whose freed memory the others cannot take.
 void shareHeapsAmongThreads();
 
+// ---- Cores -------------------------------------------------------------------------------------
+
+// How many cores the process may run on (its affinity, where the OS tells it), at least one: work
+// split among more threads than that only waits for its turn.
+unsigned usableCores();
+
 // ---- The console -------------------------------------------------------------------------------
 
 enum class Stream { Out, Err };

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 // Any header above has told whether this is glibc.
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -661,6 +663,16 @@ void shareHeapsAmongThreads() {
     // Two arenas cost no time on two cores.
     mallopt(M_ARENA_MAX, 2);
 #endif
+}
+
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void catchStopRequests() {

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <map>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/unicode.h"
@@ -681,6 +683,14 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 // The process heap of Windows is one for all threads already.
 void shareHeapsAmongThreads() {}
+
+unsigned usableCores() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void catchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 

@@ -591,7 +591,7 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
                     (token.begin >= 3 && ourInput.substr(token.begin - 3, 3) == "</>");
                 break;
             case HtmlTokenKind::Text: {
-                std::string_view piece = token.text;
+                std::string_view piece = tokenizer.Text();
                 // The next token, even past a "</>" that makes none.
                 if (previousKind == HtmlTokenKind::StartTag && piece.starts_with('\n')) {
                     const Tag* element = FindAt(gumbo.tags, previousBegin);
@@ -612,7 +612,7 @@ GumboComparison CompareReadings(std::string_view forGumbo, std::string_view forT
                 break;
             }
             case HtmlTokenKind::Comment:
-                comments.push_back({token.begin, std::string(token.text)});
+                comments.push_back({token.begin, std::string(tokenizer.Text())});
                 break;
             default:
                 break;

@@ -24,7 +24,8 @@ struct TokenizerCase {
     std::string_view gumboDeviation = {};
 };
 
-inline std::string DescribeToken(const keys::HtmlToken& token) {
+// `text`: the token's text as the tokenizer reads it.
+inline std::string DescribeToken(const keys::HtmlToken& token, std::string_view text) {
     using keys::HtmlTokenKind;
     std::string out;
     switch (token.kind) {
@@ -42,13 +43,13 @@ inline std::string DescribeToken(const keys::HtmlToken& token) {
             out += token.selfClosing ? "/>" : ">";
             break;
         case HtmlTokenKind::Text:
-            out = "\"" + std::string(token.text) + "\"";
+            out = "\"" + std::string(text) + "\"";
             break;
         case HtmlTokenKind::Comment:
-            out = "<!--" + std::string(token.text) + "-->";
+            out = "<!--" + std::string(text) + "-->";
             break;
         case HtmlTokenKind::Doctype:
-            out = "<!DOCTYPE" + std::string(token.text) + ">";
+            out = "<!DOCTYPE" + std::string(text) + ">";
             break;
         case HtmlTokenKind::EndOfInput:
             out = "(end)";

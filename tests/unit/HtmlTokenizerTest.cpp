@@ -17,7 +17,7 @@ std::vector<std::string> Describe(std::string_view input) {
     HtmlTokenizer tokenizer(input);
     for (const HtmlToken* token = &tokenizer.Next(); token->kind != HtmlTokenKind::EndOfInput;
          token = &tokenizer.Next()) {
-        tokens.push_back(test::DescribeToken(*token));
+        tokens.push_back(test::DescribeToken(*token, tokenizer.Text()));
         if (tokens.size() > input.size() + 1) break;  // a tokenizer that never ends
     }
     return tokens;
@@ -86,14 +86,16 @@ TEST(HtmlTokenizerTest, ReusesItsBuffersWithoutMixingTokens) {
     ASSERT_TRUE(first.IsStartTag("a"));
     EXPECT_EQ(first.Attribute("title")->value, std::string(1000, 'x'));
     EXPECT_EQ(first.Attribute("id")->value, "q");
-    EXPECT_EQ(tokenizer.Next().text, std::string(500, 'y'));
+    tokenizer.Next();
+    EXPECT_EQ(tokenizer.Text(), std::string(500, 'y'));
     const HtmlToken& b = tokenizer.Next();
     ASSERT_TRUE(b.IsStartTag("b"));
     ASSERT_EQ(b.attributes.size(), 1u);
     EXPECT_EQ(b.attributes[0].name, "c");
     EXPECT_EQ(b.attributes[0].value, "d");
     EXPECT_EQ(b.Attribute("title"), nullptr);
-    EXPECT_EQ(tokenizer.Next().text, "<");
+    tokenizer.Next();
+    EXPECT_EQ(tokenizer.Text(), "<");
     EXPECT_TRUE(tokenizer.Next().IsStartTag("i"));
     EXPECT_EQ(tokenizer.Next().kind, HtmlTokenKind::EndOfInput);
     EXPECT_EQ(tokenizer.Next().kind, HtmlTokenKind::EndOfInput);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +153,29 @@ TEST(KeyIndexTest, TheSitesIndexIsNeverCappedAndDropsWhatIsMissing) {
               "70#open\">term70</a> \xC2\xB7 Page 70</p>\n</div>");
 }
 
+// A headword may hold "#": a link's anchor is what follows the last "#" that leaves a headword,
+// and a link to the page itself holds its "#" too.
+TEST(KeyIndexTest, ALinkFindsAHeadwordThatHoldsAHash) {
+    Entries entries;
+    std::vector<std::pair<std::string, std::string>> items;
+    for (int i = 0; i < 100; ++i) {
+        std::string page = "Page " + std::to_string(i);
+        entries.push_back({page, "<p id=\"x\">x</p>"});
+        items.push_back({"filler" + std::to_string(i), page + "#x"});
+    }
+    entries.push_back(
+        {"C# Basics", "<h2 id=\"intro\">Intro</h2><p id=\"later\">x</p><p id=\"a#b\">y</p>"});
+    items.push_back({"sharp later", "C# Basics#later"});
+    items.push_back({"sharp page", "C# Basics"});
+    items.push_back({"sharp anchor", "C# Basics#a#b"});
+    entries.push_back({"Index", IndexBody(items)});
+    auto keys = KeysOf(entries);
+    EXPECT_EQ(PlacesOf(keys["sharp later"]), std::vector<std::string>{"C# Basics#later"});
+    EXPECT_EQ(keys["sharp page"], "@@@LINK=C# Basics");
+    EXPECT_EQ(PlacesOf(keys["sharp anchor"]), std::vector<std::string>{"C# Basics#a#b"});
+    EXPECT_EQ(PlacesOf(keys["filler7"]), std::vector<std::string>{"Page 7#x"});
+}
+
 // Anchors that many pages write with the same prefix spell words without it.
 TEST(KeyIndexTest, AnchorsWithALearnedPrefixSpellWords) {
     Entries entries;
@@ -184,6 +209,59 @@ TEST(KeyIndexTest, KeysWrittenIntoTheTextAreNotFoundAgain) {
     EXPECT_TRUE(KeysOf(again, &bodiesAgain).empty());
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(bodiesAgain[i], bodies[i]) << "no second twin";
+}
+
+// The keys come in parts made on threads of their own: part after part, they are the keys of one
+// part, in the same order, with the same records, whatever the number of parts.
+TEST(KeyIndexTest, KeysInPartsAreTheKeysOfOnePart) {
+    Entries entries;
+    for (int i = 0; i < 60; ++i) {
+        std::string n = std::to_string(i);
+        entries.push_back(
+            {"Page " + n + kSuffix, "<h2 id=\"s" + n + "\">Section " + n +
+                                        "</h2><dl><dt id=\"mod.f" + n + "\">mod.f" + n +
+                                        "()</dt><dd>x</dd><dt id=\"mod.shared\">shared</dt>"
+                                        "<dd>y</dd></dl><h2 id=\"options\">Options</h2><p>z</p>"});
+    }
+    auto given = [&entries](std::size_t parts) {
+        KeyIndex index;
+        for (const auto& [headword, body] : entries) {
+            std::string written = body;
+            index.AddEntry(headword, written);
+        }
+        std::vector<std::vector<std::pair<std::string, std::string>>> byPart(parts);
+        index.Finish(parts, [&](std::size_t part, std::string_view key, std::string_view record) {
+            ASSERT_LT(part, parts);
+            byPart[part].emplace_back(key, record);
+        });
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (const auto& part : byPart)
+            keys.insert(keys.end(), part.begin(), part.end());
+        return keys;
+    };
+    std::vector<std::pair<std::string, std::string>> one = given(1);
+    ASSERT_GT(one.size(), 150u);
+    for (std::size_t parts : {2, 3, 8})
+        EXPECT_EQ(given(parts), one) << parts << " parts";
+}
+
+// A failure while one part is given is the failure of the whole: it comes out of Finish, once
+// the other parts have stopped.
+TEST(KeyIndexTest, AFailureInOnePartIsThrownOnceAllHaveStopped) {
+    KeyIndex index;
+    for (int i = 0; i < 40; ++i) {
+        std::string body =
+            "<h2 id=\"a" + std::to_string(i) + "\">Topic " + std::to_string(i) + "</h2><p>x</p>";
+        index.AddEntry("Page " + std::to_string(i), body);
+    }
+    std::atomic<int> given = 0;
+    EXPECT_THROW(index.Finish(2,
+                              [&given](std::size_t part, std::string_view, std::string_view) {
+                                  ++given;
+                                  if (part == 1) throw std::runtime_error("disk full");
+                              }),
+                 std::runtime_error);
+    EXPECT_GT(given.load(), 0);
 }
 
 }  // namespace

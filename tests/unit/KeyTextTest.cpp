@@ -37,6 +37,34 @@ TEST(KeyTextTest, NumberingGoesFromTheFrontOfTitlesAndHeadings) {
     }
 }
 
+// Every run of white space, ASCII or not, is one space; what is not white space stays, bytes that
+// are no UTF-8 too (a lone 0xA0 reads as the no-break space it would be in Latin-1).
+TEST(KeyTextTest, SpacesCollapseToOne) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    for (const Case& c : {
+             Case{"  os.path  \r\n\t join\f", "os.path join"},
+             Case{"New\xC2\xA0\xC2\xA0York", "New York"},
+             Case{"a\xE3\x80\x80"
+                  "b\xE2\x80\x8B"
+                  "c\xE2\x80\xAF"
+                  "d\xE2\x81\x9F"
+                  "e",
+                  "a b c d e"},
+             Case{"\xE2\x80\x83lead and trail\xE2\x80\x82", "lead and trail"},
+             Case{"caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87", "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87"},
+             Case{"x\x01y\x7F z", "x\x01y\x7F z"},
+             Case{"a\xA0"
+                  "b\xFF c\xE2\x80",
+                  "a b\xFF c\xE2\x80"},
+             Case{" \n ", ""},
+         }) {
+        EXPECT_EQ(CollapseSpaces(c.text), c.expected) << c.text;
+    }
+}
+
 // Readers fold case, white space and ASCII punctuation away when they look a word up.
 TEST(KeyTextTest, KeysThatReadersCannotTellApartFoldAlike) {
     EXPECT_EQ(FoldKey("Print"), FoldKey("print()"));
@@ -55,6 +83,10 @@ TEST(KeyTextTest, AHeadIsWhatComesBeforeTheFirstSeparator) {
     EXPECT_EQ(HeadOf("Tools | My Site"), "Tools");
     EXPECT_EQ(HeadOf("Built-in Functions"), "");
     EXPECT_EQ(HeadOf("re: regular expressions"), "re");
+    EXPECT_EQ(HeadOf("a:b | c"), "a:b");
+    EXPECT_EQ(HeadOf("x \xC2\xBB y \xE2\x80\x93 z"), "x");
+    EXPECT_EQ(HeadOf(": nothing before"), "");
+    EXPECT_EQ(FirstSeparator("one-two - three"), 7u);
     EXPECT_EQ(WithoutPermalinkMarks("Options\xC2\xB6"), "Options");
     EXPECT_EQ(WithoutPermalinkMarks("Options \xC2\xB6 #"), "Options");
 }

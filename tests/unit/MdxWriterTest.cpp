@@ -64,6 +64,60 @@ TEST(SortKeyTest, MddKeysFoldCaseOnlyAndCompareAsLittleEndianPairs) {
     EXPECT_LT(MddSortKey(u"\u0100"), MddSortKey(u"a"));
 }
 
+// Keys go in the order of their sort keys, byte by byte, a prefix first; keys of one sort key
+// keep the order they came in. Sort keys alike in their first eight bytes, shorter than eight or
+// holding NUL bytes (as a .mdd's do), are held against a plain stable sort.
+TEST(SortKeysTest, KeysInSortKeyOrderAndEqualOnesAsTheyCame) {
+    std::vector<std::string> sortKeys = {"b",
+                                         "a",
+                                         "os.path.join",
+                                         "os.path.isfile",
+                                         "os.path",
+                                         "b",
+                                         "",
+                                         std::string("a\0", 2),
+                                         std::string("a\0\0", 3),
+                                         "a",
+                                         "\xC3\xA9t\xC3\xA9",
+                                         "zz",
+                                         "os.path.joinx",
+                                         "os.path.join",
+                                         std::string("12345678\0", 9),
+                                         "12345678",
+                                         "123456789",
+                                         "12345678"};
+    for (int round = 0; round < 50; ++round) {
+        std::vector<KeyEntry> keys;
+        for (std::size_t i = 0; i < sortKeys.size(); ++i) {
+            const std::string& sortKey = sortKeys[(i * 7 + round) % sortKeys.size()];
+            keys.push_back({"key" + std::to_string(i), sortKey, i, i});
+        }
+        std::vector<KeyEntry> expected = keys;
+        std::stable_sort(
+            expected.begin(), expected.end(),
+            [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
+        SortKeys(keys);
+        ASSERT_EQ(keys.size(), expected.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(keys[i].key, expected[i].key) << "round " << round << ", place " << i;
+            EXPECT_EQ(keys[i].origin, expected[i].origin);
+        }
+    }
+    // As many keys as a site's keys people type, which are sorted in two halves and merged.
+    std::vector<KeyEntry> many;
+    for (std::size_t i = 0; i < 40000; ++i) {
+        std::string sortKey = sortKeys[(i * 7919) % sortKeys.size()] + std::to_string(i % 97);
+        many.push_back({"key" + std::to_string(i), sortKey, i, i});
+    }
+    std::vector<KeyEntry> expected = many;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const KeyEntry& a, const KeyEntry& b) { return a.sortKey < b.sortKey; });
+    SortKeys(many);
+    ASSERT_EQ(many.size(), expected.size());
+    for (std::size_t i = 0; i < many.size(); ++i)
+        ASSERT_EQ(many[i].origin, expected[i].origin) << "place " << i;
+}
+
 TEST(SplitIntoBlocksTest, WholeEntriesUpToTheTargetAndBigOnesAlone) {
     struct Case {
         std::vector<std::uint64_t> sizes;
@@ -137,7 +191,18 @@ TEST(RecordTextTest, LinesJoinedWithCrLfAndBacktickDigitRunsEscapedOutsideCode) 
         {{"<style>", "p::after{content:'`3`'}", "</style>`4`"},
          "<style>\r\np::after{content:'`3`'}\r\n</style>&#96;4&#96;"},
         {{"<scripts>`1`"}, "<scripts>&#96;1&#96;"},
-        // Lines without a backtick only open and close code for the lines after them.
+        // Where code begins and ends, on lines without a backtick, still rules the lines after.
+        {{"<script>", "var a;", "</script>", "`5`"},
+         "<script>\r\nvar a;\r\n</script>\r\n&#96;5&#96;"},
+        {{"<p>x</p><script>", "var a;", "`5`"}, "<p>x</p><script>\r\nvar a;\r\n`5`"},
+        {{"<scr", "ipt>`1`"}, "<scr\r\nipt>&#96;1&#96;"},
+        {{"x <script", "`1`"}, "x <script\r\n`1`"},
+        {{"<style>a</style", "`1`"}, "<style>a</style\r\n&#96;1&#96;"},
+        {{"<style>a</styles>", "b", "`1`"}, "<style>a</styles>\r\nb\r\n`1`"},
+        {{"<STYLE>", "", "</Style >", "`7` `8`"},
+         "<STYLE>\r\n\r\n</Style >\r\n&#96;7&#96; &#96;8&#96;"},
+        {{"<script>`1`</script>", "<style>", "`2`", "</style><script>", "</script>x", "`3`"},
+         "<script>`1`</script>\r\n<style>\r\n`2`\r\n</style><script>\r\n</script>x\r\n&#96;3&#96;"},
         {{"<script>a</script><style>", "`1`", "</style>", "`2`"},
          "<script>a</script><style>\r\n`1`\r\n</style>\r\n&#96;2&#96;"},
         {{"<scripts> <stylex>", "`3`"}, "<scripts> <stylex>\r\n&#96;3&#96;"},

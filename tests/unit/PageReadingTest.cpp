@@ -88,8 +88,9 @@ TEST(PageReadingTest, ATexinfoPageGivesItsSectionAndDefinitions) {
     EXPECT_EQ(KeysOf(facts),
               (std::vector<KeyTuple>{{KeyRule::Heading, "Utility Functions", "Utility-Functions-1"},
                                      {KeyRule::Term, "abs", "index-abs"}}));
-    EXPECT_EQ(facts.anchors, (std::vector<std::string>{"Utility-Functions", "Utility-Functions-1",
-                                                       "XREFabs", "index-abs"}));
+    EXPECT_EQ(facts.anchors,
+              (std::vector<std::string_view>{"Utility-Functions", "Utility-Functions-1", "XREFabs",
+                                             "index-abs"}));
 }
 
 // DocBook: a heading deep in the title page of the section whose id is its own, an <a id>
@@ -112,6 +113,24 @@ TEST(PageReadingTest, ADocBookPageGivesItsSectionsAndTerms) {
                                  {KeyRule::Word, "Opacity", "paintbrush-options"},
                                  {KeyRule::Word, "Flow", "paintbrush-options"},
                              }));
+}
+
+// A glossary term is an element whose class list names "term" or "glossterm", and no other.
+TEST(PageReadingTest, ATermIsWhatItsClassSaysIsOne) {
+    PageFacts facts =
+        ReadPage("p",
+                 "<a id=\"w\"></a><span class=\"x term\">One</span>"
+                 "<span class=\"terms\">Two</span><span class=\"xterm\">Three</span>"
+                 "<span class=\"glossterm\">Four</span>"
+                 "<span class=\"noglossterm\">Five</span>"
+                 "<span class=\"gloss term\">Six</span>"
+                 "<em class=\"\tterm\n\">Seven</em><span class=\"term-x\">Eight</span>",
+                 false);
+    std::vector<std::string> words;
+    for (const PageKey& key : facts.keys) {
+        if (key.rule == KeyRule::Word) words.emplace_back(key.text);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"One", "Four", "Six", "Seven"}));
 }
 
 TEST(PageReadingTest, HeadingsAndTermsWithoutAnAnchorGiveNoKey) {
@@ -137,6 +156,25 @@ TEST(PageReadingTest, ElementIdsGetATwinThatReadersScrollTo) {
     // A body that has its twins already gets none again.
     std::string twinned = WithAnchorTwins(body, facts.twins);
     EXPECT_TRUE(ReadPage("p", twinned, false).twins.empty());
+    // The same written into the body the twins were read from, whose ids they view.
+    std::string inPlace = body;
+    AddAnchorTwins(inPlace, ReadPage("p", inPlace, false).twins);
+    EXPECT_EQ(inPlace, twinned);
+}
+
+// An anchor read otherwise than it is written (a reference in it, or in a tag that is read by its
+// states: upper case, an unquoted value) is read as a browser reads it, and outlives the tag.
+TEST(PageReadingTest, AnchorsWrittenWithReferencesReadAsTheyRead) {
+    std::string body =
+        "<p id=\"a&amp;b\">x</p><P ID=C>y</P><A NAME=\"d&#233;\"></A><h2 id=\"e&lt;\">E</h2>"
+        "<div id=f>z</div>";
+    PageFacts read = ReadPage("p", body, false);
+    PageFacts facts = std::move(read);
+    EXPECT_EQ(facts.anchors, (std::vector<std::string_view>{"a&b", "C", "d\xC3\xA9", "e<", "f"}));
+    EXPECT_EQ(WithAnchorTwins(body, facts.twins),
+              "<a name=\"a&amp;b\"></a><p id=\"a&amp;b\">x</p><a name=\"C\"></a><P ID=C>y</P>"
+              "<A NAME=\"d&#233;\"></A><a name=\"e&lt;\"></a><h2 id=\"e&lt;\">E</h2>"
+              "<a name=\"f\"></a><div id=f>z</div>");
 }
 
 TEST(PageReadingTest, APageThatOnlySendsTheReaderOnLeadsWhereItSends) {
@@ -196,7 +234,7 @@ bool HasIndexKey(const PageFacts& facts, const std::string& term, const std::str
 std::vector<std::string> TermsLeadingTo(const PageFacts& facts, const std::string& target) {
     std::vector<std::string> terms;
     for (const IndexKey& key : facts.indexKeys) {
-        if (key.link.target == target) terms.push_back(key.text);
+        if (key.link.target == target) terms.emplace_back(key.text);
     }
     return terms;
 }
