@@ -29,21 +29,10 @@ public:
 private:
     static constexpr std::size_t kMostHeld = 1 << 14;
 
-    struct ViewHash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view key) const {
-            return std::hash<std::u16string_view>{}(key);
-        }
-    };
-    struct ViewEqual {
-        using is_transparent = void;
-        bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
-    };
-
     WideText m_folder;
     // The kind and the value, the key of the last Find.
     std::u16string m_key;
-    std::unordered_map<std::u16string, WideText, ViewHash, ViewEqual> m_values;
+    std::unordered_map<std::u16string, WideText, UnitsHash, UnitsEqual> m_values;
 };
 
 }  // namespace folion

@@ -75,22 +75,9 @@ private:
         }
     };
 
-    // Looked up by a piece of a path, without a copy of it.
-    struct ViewHash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view path) const noexcept {
-            return std::hash<std::u16string_view>()(path);
-        }
-    };
-    struct ViewEqual {
-        using is_transparent = void;
-        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
-            return a == b;
-        }
-    };
-
     std::vector<WideText> m_folders;
-    std::unordered_map<std::u16string, std::int32_t, ViewHash, ViewEqual> m_folderIndex;
+    // Looked up by a piece of a path, without a copy of it.
+    std::unordered_map<std::u16string, std::int32_t, UnitsHash, UnitsEqual> m_folderIndex;
     std::deque<File> m_files;
     std::unordered_map<FileKey, std::size_t, FileKeyHash> m_byPath;
     // Built on first need: most links name their file exactly as the walk lists it.

@@ -105,4 +105,17 @@ struct WideTextHash {
     }
 };
 
+// For a map keyed by units that is looked up by a piece of a text, without a copy of the piece:
+// std::unordered_map<std::u16string, T, UnitsHash, UnitsEqual>.
+struct UnitsHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view units) const noexcept {
+        return std::hash<std::u16string_view>{}(units);
+    }
+};
+struct UnitsEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return a == b; }
+};
+
 }  // namespace folion
